@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::puts("elvorctl");
+    return 0;
+}

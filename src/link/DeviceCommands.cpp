@@ -1,0 +1,2 @@
+#include "link/DeviceCommands.h"
+// Implementation lands with the link layer.

@@ -1,0 +1,2 @@
+#include "link/DeviceLink.h"
+// Implementation lands with the link layer.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace elvor {
+
+// Base of every failure the user is shown: it carries the text (already taken from the
+// language table) that a message box or the command line prints.
+class ElvorError : public std::exception {
+public:
+    explicit ElvorError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString &message() const noexcept { return message_; }
+    const char *what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// A failure of the port or of the frame exchange (timeouts, checksum, another station, busy).
+class LinkError : public ElvorError {
+public:
+    using ElvorError::ElvorError;
+};
+
+// An error reply of the device (CI 0x70). The return code decides fallbacks and prompts:
+// 10 confirmation, 12/13 password, 16/52 (and 17 for sums) object not present.
+class DeviceError : public ElvorError {
+public:
+    DeviceError(QString message, int returnCode) : ElvorError(std::move(message)), returnCode_(returnCode) {}
+    int returnCode() const noexcept { return returnCode_; }
+
+private:
+    int returnCode_;
+};
+
+// A file, a typed value or another input that cannot be used.
+class InputError : public ElvorError {
+public:
+    using ElvorError::ElvorError;
+};
+
+} // namespace elvor

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+namespace elvor::sim {
+
+enum class Profile { Elvor29, Elvor20 };
+QString profileName(Profile profile);                        // "elvor29", "elvor20"
+std::optional<Profile> profileFromName(const QString &name);   // case-insensitive
+
+// Thrown by an object's handler: the device answers with an error reply carrying this return
+// code and, optionally, a text.
+struct DeviceReturn {
+    quint8 code;
+    QByteArray text;
+};
+
+struct ReadArgs {
+    quint32 subcode = 0;    // as requested, without the stream bit
+    QByteArray params;      // bytes after the Subcode: empty, parameter 1, or parameters 1 and 2
+    bool stream = false;    // the request had bit 31 set
+};
+struct WriteArgs {
+    quint32 subcode = 0;    // as requested, without the stream bit
+    QByteArray data;        // the whole object as the PC sent it (blocks joined)
+};
+using ReadHandler = std::function<QByteArray(const ReadArgs &)>;
+using WriteHandler = std::function<void(const WriteArgs &)>;  // throw DeviceReturn to refuse
+
+// One device object. Reads return `bytes` unless a read handler computes them; writes replace
+// `bytes` (when writable) unless a write handler takes them.
+struct SimObject {
+    QByteArray bytes;
+    ReadHandler read;
+    WriteHandler write;
+    bool writable = false;
+    // Non-zero: the device has no such object and answers every request with this return code
+    // (16 or 52; 17 for sums formats).
+    quint8 notPresent = 0;
+    // Return code demanded before a write is accepted: 0 none, 13 user password,
+    // 12 metrological password.
+    quint8 writeLock = 0;
+    // A write must come with bit 25 of the Subcode cleared; with it set the device answers 10.
+    bool confirm = false;
+    // The object also answers every Subcode with the same top byte (items in the low 24 bits);
+    // the handlers see the full Subcode.
+    bool itemRange = false;
+};
+
+// The objects of one virtual device by (command code, Subcode).
+class ObjectStore {
+public:
+    SimObject &define(quint8 code, quint32 subcode);
+    // Exact match first, then an itemRange object of the same top byte.
+    SimObject *find(quint8 code, quint32 subcode);
+    const SimObject *find(quint8 code, quint32 subcode) const;
+
+    void setBytes(quint8 code, quint32 subcode, const QByteArray &bytes, bool writable = false);
+    // Lines joined with CR LF, encoded in code page 1250 (or 1251 when the device is so set).
+    void setText(quint8 code, quint32 subcode, const QStringList &lines);
+    void setNotPresent(quint8 code, quint32 subcode, quint8 returnCode);
+    // The object's current bytes (a read handler is called with an empty ReadArgs).
+    QByteArray bytes(quint8 code, quint32 subcode) const;
+
+    // Device texts' code page: 1250 (default) or 1251.
+    int codePage() const { return codePage_; }
+    void setCodePage(int cp) { codePage_ = cp; }
+    QByteArray encodeText(const QString &text) const;
+
+private:
+    std::map<std::pair<quint8, quint32>, SimObject> objects_;
+    int codePage_ = 1250;
+};
+
+} // namespace elvor::sim
