@@ -51,6 +51,10 @@ struct SimObject {
     // The object also answers every Subcode with the same top byte (items in the low 24 bits);
     // the handlers see the full Subcode.
     bool itemRange = false;
+    // Records of this many bytes (archive blocks): a long read is split only between records and
+    // each continuation value is the number of the next record (from 1), so the PC's progress,
+    // which is given the record count, moves with the records.
+    int recordSize = 0;
 };
 
 // The objects of one virtual device by (command code, Subcode).
