@@ -1,0 +1,7 @@
+#include "sim/content/SimContent.h"
+
+namespace elvor::sim {
+
+void installConfigObjects(ObjectStore &, Profile, SimClock &) {}
+
+} // namespace elvor::sim
