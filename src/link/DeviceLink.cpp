@@ -1,2 +1,321 @@
 #include "link/DeviceLink.h"
-// Implementation lands with the link layer.
+
+#include "app/Texts.h"
+#include "link/LinkError.h"
+#include "link/SerialTransport.h"
+#include "model/CodePage.h"
+
+namespace elvor {
+
+namespace {
+
+constexpr char kStartLong = 0x68;
+constexpr char kStartShort = 0x10;
+constexpr unsigned char kAck = 0xE5;
+constexpr unsigned char kErrorCi = 0x70;
+constexpr unsigned char kPasswordCi = 0xD3;
+constexpr quint8 kBroadcast = 255;
+
+QString linkText(const char *key, const char *czech)
+{
+    return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
+}
+
+[[noreturn]] void raise(const char *key, const char *czech)
+{
+    throw LinkError(linkText(key, czech));
+}
+
+unsigned char byteAt(const QByteArray &b, qsizetype i) { return static_cast<unsigned char>(b.at(i)); }
+
+} // namespace
+
+// Marks the link busy for one transaction; on every way out (also an exception) it clears the
+// flag and shows the reply in the monitor.
+class DeviceLink::BusyGuard {
+public:
+    explicit BusyGuard(DeviceLink &link) : link_(link)
+    {
+        if (link_.busy_)
+            raise("KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena");
+        link_.busy_ = true;
+    }
+    ~BusyGuard()
+    {
+        link_.busy_ = false;
+        link_.logReply();
+    }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    DeviceLink &link_;
+};
+
+DeviceLink::DeviceLink() = default;
+
+DeviceLink::~DeviceLink()
+{
+    closePort();
+}
+
+QStringList DeviceLink::enumeratePorts()
+{
+    QStringList names = SerialTransport::availablePortNames();
+    names += registeredTransportNames();
+    return names;
+}
+
+void DeviceLink::openPort()
+{
+    closePort();
+    auto transport = createTransport(port_.name);
+    transport->open(port_);   // throws with the port's name
+    transport_ = std::move(transport);
+    setLineDirection(LineDirection::Receive);
+    errorCounter_ = 0;
+    busy_ = false;
+}
+
+void DeviceLink::closePort()
+{
+    if (!transport_)
+        return;
+    setLineDirection(LineDirection::Idle);
+    transport_->close();
+    transport_.reset();
+}
+
+bool DeviceLink::isOpen() const
+{
+    return transport_ && transport_->isOpen();
+}
+
+void DeviceLink::setLineDirection(LineDirection mode)
+{
+    if (!transport_)
+        return;
+    const quint8 lc = port_.lineControl;
+    const bool rtsFlips = lc & 0x01, dtrFlips = lc & 0x02, rtsOn = lc & 0x04, dtrOn = lc & 0x08;
+    bool rts = false, dtr = false;
+    switch (mode) {
+    case LineDirection::Transmit:
+        rts = rtsOn;
+        dtr = dtrOn;
+        break;
+    case LineDirection::Receive:
+        rts = rtsOn != rtsFlips;
+        dtr = dtrOn != dtrFlips;
+        break;
+    case LineDirection::Idle:
+        break;
+    }
+    transport_->setRts(rts);
+    transport_->setDtr(dtr);
+}
+
+QByteArray DeviceLink::readStep(qsizetype n, int timeoutMs, bool &anyByte)
+{
+    QByteArray got = transport_ ? transport_->read(n, timeoutMs) : QByteArray();
+    if (!got.isEmpty())
+        anyByte = true;
+    rx_.append(got);
+    return got;
+}
+
+bool DeviceLink::transactShort(const QByteArray &frame)
+{
+    BusyGuard guard(*this);
+    logRequest(frame);
+    const int attempts = std::max<int>(1, maxRetransmission_);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        rx_.clear();
+        if (transport_) {
+            transport_->purge();
+            setLineDirection(LineDirection::Transmit);
+            transport_->write(frame);
+            setLineDirection(LineDirection::Receive);
+        }
+        bool any = false;
+        // The device answers a probe with the single 0xE5; anything else is read until the
+        // status timeout, so a probe always costs about that long.
+        readStep(255, static_cast<int>(timeSlotStatus_), any);
+        if (rx_.isEmpty())
+            return false;
+        if (byteAt(rx_, 0) == kAck)
+            return true;
+        ++errorCounter_;
+    }
+    return false;
+}
+
+int DeviceLink::transact(const QByteArray &frame)
+{
+    BusyGuard guard(*this);
+    logRequest(frame);
+    rx_.clear();
+    if (frame.size() < 5)
+        return 0;
+    const quint8 expectedStation = frame.at(0) == kStartShort ? byteAt(frame, 2) : byteAt(frame, 5);
+    const int timeout = static_cast<int>(port_.responseTimeoutMs);
+    const int attempts = std::max<int>(1, maxRetransmission_);
+
+    enum class Failure { Timeout, Checksum } failure = Failure::Timeout;
+    bool anyByte = false;
+    for (int attempt = 0;;) {
+        rx_.clear();
+        anyByte = false;
+        if (transport_) {
+            transport_->purge();
+            setLineDirection(LineDirection::Transmit);
+            transport_->write(frame);
+            setLineDirection(LineDirection::Receive);
+        }
+        if (expectedStation == kBroadcast) {
+            if (transport_)
+                transport_->idle(timeout);
+            return 0;
+        }
+
+        bool complete = false;
+        const QByteArray start = readStep(1, timeout, anyByte);
+        if (start.size() == 1) {
+            if (byteAt(start, 0) == kAck) {
+                if (dataWritten_)
+                    dataWritten_->dataWritten();
+                return 0;
+            }
+            if (start.at(0) != kStartLong) {
+                ++errorCounter_;
+                raise("ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!");
+            }
+            const QByteArray header = readStep(5, timeout, anyByte);
+            if (header.size() == 5) {
+                if (header.at(0) != header.at(1))
+                    raise("SpatnaHlavickaPacketu",
+                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+                if (byteAt(header, 4) != expectedStation)
+                    raise("PackedZJineStanice", "Packet z jiné stanice");
+                const int length = byteAt(header, 0) + (byteAt(header, 3) & 7) * 256;
+                // A length that cannot hold C, A and CI leaves no place for the reply's fields;
+                // reading it on would take header bytes for the checksum.
+                if (length < 3)
+                    raise("SpatnaHlavickaPacketu",
+                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+                const QByteArray body = readStep(length, timeout, anyByte);
+                if (body.size() == length) {
+                    const quint16 sum = frameChecksum(rx_.constData() + 4, length);
+                    if ((sum & 0xFF) == byteAt(rx_, rx_.size() - 2)) {
+                        complete = true;
+                    } else {
+                        ++errorCounter_;
+                        failure = Failure::Checksum;
+                    }
+                } else {
+                    ++errorCounter_;
+                    failure = Failure::Timeout;
+                }
+            } else {
+                ++errorCounter_;
+                failure = Failure::Timeout;
+            }
+        } else {
+            ++errorCounter_;
+            failure = Failure::Timeout;
+        }
+        if (complete)
+            break;
+        if (++attempt >= attempts) {
+            if (failure == Failure::Checksum)
+                raise("SpatnyKontrolniSoucetFCS_SD2", "Špatný kontrolní součet FCS SD2!");
+            if (anyByte)
+                raise("ChybaKomunikace", "Chyba komunikace!");
+            raise("ElvorNeodpovida", "Elvor neodpovídá ...");
+        }
+    }
+
+    if (byteAt(rx_, 6) == kErrorCi) {
+        // Return code at offset 11, an optional text from offset 12 up to a zero byte or the
+        // checksum. A reply too short to hold the return code reports code 0.
+        const int fcsPos = static_cast<int>(rx_.size()) - 2;
+        const int rc = fcsPos > 11 ? byteAt(rx_, 11) : 0;
+        if (rx_.size() == 14 || fcsPos <= 12)
+            throw DeviceError(QStringLiteral("return code: %1").arg(rc), rc);
+        QByteArray text = rx_.mid(12, fcsPos - 12);
+        const qsizetype zero = text.indexOf('\0');
+        if (zero >= 0)
+            text.truncate(zero);
+        throw DeviceError(decodeCodePage(text, codePage_), rc);
+    }
+    return static_cast<int>(rx_.size()) - 9;
+}
+
+quint16 DeviceLink::frameChecksum(const char *bytes, qsizetype n)
+{
+    quint16 sum = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        sum = static_cast<quint16>(sum + static_cast<unsigned char>(bytes[i]));
+    return sum;
+}
+
+QString DeviceLink::hexDump(const QByteArray &bytes)
+{
+    return hexDumpMasked(bytes, 0, 0);
+}
+
+QString DeviceLink::hexDumpMasked(const QByteArray &bytes, qsizetype maskFrom, qsizetype maskTo)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(bytes.size() * 5);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        out += QLatin1String("0x");
+        if (i >= maskFrom && i < maskTo) {
+            out += QLatin1String("**");
+        } else {
+            const auto b = static_cast<unsigned char>(bytes.at(i));
+            out += QLatin1Char(digits[b >> 4]);
+            out += QLatin1Char(digits[b & 15]);
+        }
+        out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString DeviceLink::asciiDump(const QByteArray &bytes)
+{
+    return decodeCodePage(asciiBytes(bytes), 1250);
+}
+
+QByteArray DeviceLink::asciiBytes(const QByteArray &bytes)
+{
+    QByteArray out = bytes;
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < 32)
+            c = '.';
+    return out;
+}
+
+void DeviceLink::logRequest(const QByteArray &frame)
+{
+    if (!observer_ || !observer_->monitorVisible())
+        return;
+    // A password request carries the password in the clear: the monitor shows its characters
+    // and the checksum (which would give their sum away) as "**".
+    qsizetype maskFrom = 0, maskTo = 0;
+    if (frame.size() > 13 && frame.at(0) == kStartLong && byteAt(frame, 6) == kPasswordCi) {
+        maskFrom = 11;
+        maskTo = frame.size() - 1;
+    }
+    observer_->appendLines({QStringLiteral("DOTAZ   > ") + hexDumpMasked(frame, maskFrom, maskTo)});
+}
+
+void DeviceLink::logReply()
+{
+    if (!observer_ || !observer_->monitorVisible())
+        return;
+    observer_->appendLines({QStringLiteral("ODPOVED > ") + hexDump(rx_),
+                            QStringLiteral("ASCII   > ") + decodeCodePage(asciiBytes(rx_), codePage_), QString()});
+}
+
+} // namespace elvor

@@ -64,6 +64,14 @@ public:
     static quint16 frameChecksum(const char *bytes, qsizetype n);
     static QString hexDump(const QByteArray &bytes);
     static QString asciiDump(const QByteArray &bytes);
+    // Bytes in [maskFrom, maskTo) are shown as "0x**" (secrets in a request).
+    static QString hexDumpMasked(const QByteArray &bytes, qsizetype maskFrom, qsizetype maskTo);
+    // Every byte below 32 replaced by '.', the others kept.
+    static QByteArray asciiBytes(const QByteArray &bytes);
+
+    // Code page of the device's texts (error replies): 1250 or 1251.
+    int codePage() const { return codePage_; }
+    void setCodePage(int cp) { codePage_ = cp; }
 
 private:
     class BusyGuard;
@@ -76,6 +84,7 @@ private:
     quint8 maxRetransmission_ = 3;
     quint8 stationAddress_ = 0;
     bool profiBusBit_ = false;
+    int codePage_ = 1250;
     std::unique_ptr<Transport> transport_;
     bool busy_ = false;
     quint32 errorCounter_ = 0;
