@@ -42,7 +42,7 @@ QString PkTimeClockText(PkTime t);
 // would be invalid for a device time in the spring gap). Fields that make no real date or time
 // (31 February, hour 25) throw InputError naming the value.
 QDateTime PkTimeToDateTime(PkTime t);
-// Packs date() and time() of the value as they stand, in whatever time spec it carries;
+// Packs date() and time() of the value as they stand, whatever time zone setting it carries;
 // milliseconds are dropped. A null or invalid value gives 0 (not occurred). Times before
 // 1.1.2000 0:00:00 or after 31.12.2063 23:59:59 cannot be packed and are clamped to those two
 // ends rather than wrapped into another year.
