@@ -1,0 +1,24 @@
+#include "model/Bytes.h"
+
+#include "app/Texts.h"
+#include "link/LinkError.h"
+
+#include <limits>
+
+namespace elvor {
+
+void requireBytes(const QByteArray &record, qsizetype offset, qsizetype size)
+{
+    // Written so that no sum can overflow, whatever a caller computed as offset.
+    if (offset >= 0 && size >= 0 && offset <= record.size() && size <= record.size() - offset)
+        return;
+    // An offset so large that the end cannot be counted is shown as -1, like a negative one.
+    const bool countable = offset >= 0 && size >= 0 && offset <= std::numeric_limits<qsizetype>::max() - size;
+    const qsizetype needed = countable ? offset + size : -1;
+    throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("ZaznamPrilisKratky"),
+                              QStringLiteral("Záznam zařízení je příliš krátký: %1 B, potřeba %2 B."))
+                         .arg(record.size())
+                         .arg(needed));
+}
+
+} // namespace elvor

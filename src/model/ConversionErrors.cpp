@@ -1,0 +1,76 @@
+#include "model/ConversionErrors.h"
+
+#include "app/Texts.h"
+
+namespace elvor {
+namespace {
+
+// Language texts use the "%s" placeholder of the platform texts; the value is put in place of
+// the first one only, and never read as a format itself.
+QString withValue(const QString &pattern, const QString &value)
+{
+    QString out = pattern;
+    const qsizetype at = out.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        out.replace(at, 2, value);
+    return out;
+}
+
+InputError resourceError(const char *key, const char *czechDefault, const QString &value)
+{
+    return InputError(withValue(langText(QStringLiteral("ResourceConsts"), QLatin1String(key),
+                                         QString::fromUtf8(czechDefault)),
+                                value));
+}
+
+} // namespace
+
+InputError invalidFloatError(const QString &text)
+{
+    return resourceError("rs_SUInvalidFloat", "'%s' není platné reálné číslo", text);
+}
+
+InputError floatOverflowError(const QString &text)
+{
+    return InputError(withValue(langText(QStringLiteral("LangStr"), QStringLiteral("CisloMimoRozsah"),
+                                         QStringLiteral("Číslo '%s' je mimo rozsah zvoleného typu.")),
+                                text));
+}
+
+InputError invalidIntegerError(const QString &text)
+{
+    return resourceError("rs_SInvalidInteger", "'%s' není celočíselná hodnota", text);
+}
+
+InputError invalidDateError(const QString &text)
+{
+    return resourceError("rs_SInvalidDate", "'%s' není platný datum", text);
+}
+
+InputError invalidTimeError(const QString &text)
+{
+    return resourceError("rs_SInvalidTime", "'%s' není platný čas", text);
+}
+
+InputError invalidDateTimeError(const QString &text)
+{
+    return resourceError("rs_SInvalidDateTime", "'%s' není platné datum a čas", text);
+}
+
+InputError yearOutOfRangeError(int year)
+{
+    return InputError(withValue(langText(QStringLiteral("LangStr"), QStringLiteral("RokMimoRozsah"),
+                                         QStringLiteral("Rok %s je mimo rozsah času ELVORu (2000 až 2063).")),
+                                QString::number(year)));
+}
+
+InputError invalidHexBytesError(const QString &text, int byteCount)
+{
+    // The count goes in before the typed text, so that a "%1" typed by the user stays as typed.
+    QString pattern = langText(QStringLiteral("LangStr"), QStringLiteral("NeplatneHexBajty"),
+                               QStringLiteral("'%s': čekáno %1 bajtů zapsaných šestnáctkově (dvojice znaků 0-9, A-F)."));
+    pattern.replace(QLatin1String("%1"), QString::number(byteCount));
+    return InputError(withValue(pattern, text));
+}
+
+} // namespace elvor
