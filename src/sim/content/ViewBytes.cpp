@@ -58,7 +58,8 @@ QByteArray toExtended(double value)
 {
     quint64 mantissa = 0;
     quint16 exponent = 0;
-    const bool negative = std::signbit(value);
+    // NaN keeps the sign set, like the device's single-precision NaN 0xFFC00000.
+    const bool negative = std::isnan(value) || std::signbit(value);
     if (std::isnan(value)) {
         exponent = 0x7FFF;
         mantissa = 0xC000000000000000ull;

@@ -78,7 +78,10 @@ void installSumCommand(ObjectStore &store, const std::shared_ptr<ViewDevice> &de
     for (int f = 0; f <= 6; ++f) {
         const quint32 sub = quint32(f) << 24;
         if (f > c.highestFormat) {
-            store.setNotPresent(c.code, sub, 17);
+            // Also the writes of one sum (+ item) learn that the format is missing.
+            SimObject &missing = store.define(c.code, sub);
+            missing.notPresent = 17;
+            missing.itemRange = true;
             continue;
         }
         auto values = [device, table, member = c.values, f]() {
