@@ -90,8 +90,10 @@ double fromExtended(const QByteArray &tenBytes)
 {
     if (tenBytes.size() < 10)
         return std::nan("");
-    const quint64 mantissa = qFromLittleEndian<quint64>(tenBytes.constData());
-    const quint16 top = qFromLittleEndian<quint16>(tenBytes.constData() + 8);
+    char b[10];
+    std::memcpy(b, tenBytes.constData(), 10);
+    const quint64 mantissa = qFromLittleEndian<quint64>(b);
+    const quint16 top = qFromLittleEndian<quint16>(b + 8);
     const bool negative = top & 0x8000;
     const int exponent = top & 0x7FFF;
     double magnitude;
