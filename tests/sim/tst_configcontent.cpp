@@ -86,8 +86,15 @@ struct Device {
     }
 };
 
-quint32 u32At(const QByteArray &b, int offset) { return qFromLittleEndian<quint32>(b.constData() + offset); }
-quint16 u16At(const QByteArray &b, int offset) { return qFromLittleEndian<quint16>(b.constData() + offset); }
+// Out of range gives 0 (and a failed comparison) rather than a read past the record.
+quint32 u32At(const QByteArray &b, int offset)
+{
+    return offset >= 0 && offset + 4 <= b.size() ? qFromLittleEndian<quint32>(b.constData() + offset) : 0;
+}
+quint16 u16At(const QByteArray &b, int offset)
+{
+    return offset >= 0 && offset + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + offset) : 0;
+}
 float f32At(const QByteArray &b, int offset)
 {
     const quint32 bits = u32At(b, offset);
