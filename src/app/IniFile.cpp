@@ -101,9 +101,10 @@ void IniFile::parse(const QByteArray &input)
     QList<QByteArray> raws = bytes.split('\n');
     if (bytes.isEmpty() || bytes.endsWith('\n'))
         raws.removeLast();   // the empty piece after the last line end
-    for (const QByteArray &raw : raws) {
+    for (qsizetype i = 0; i < raws.size(); ++i) {
         Line line;
-        line.raw = raw;
+        line.raw = raws[i];
+        line.unterminated = i == raws.size() - 1 && !finalNewline_;
         parseLine(line);
         if (line.kind == Kind::Section) {
             Block block;
@@ -354,37 +355,38 @@ void IniFile::eraseKey(const QString &section, const QString &key)
 QByteArray IniFile::serialize(bool forceUtf8) const
 {
     const bool utf8 = forceUtf8 || codePage_ == Utf8;
+    const QByteArray eol = crlf_ ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray out;
     if (bom_ || forceUtf8)
         out = kBom;
 
-    bool first = true;
-    bool lastUnchanged = false;
+    // The line end of a last line that had none is written only when another line follows it.
+    QByteArray pending;
     auto put = [&](const Line &line) {
-        if (!first)
-            out.append('\n');
-        first = false;
-        if (!line.changed) {
-            if (forceUtf8 && codePage_ != Utf8) {
-                QByteArray raw = line.raw;
-                const bool cr = raw.endsWith('\r');
-                if (cr)
-                    raw.chop(1);
-                out.append(decode(raw).toUtf8());
-                if (cr)
-                    out.append('\r');
-            } else {
-                out.append(line.raw);
-            }
-            lastUnchanged = true;
+        out.append(pending);
+        pending.clear();
+        if (line.changed) {
+            const QString text = line.kind == Kind::Section ? QLatin1Char('[') + line.name + QLatin1Char(']')
+                                                            : renderEntry(line.name, line.value);
+            out.append(utf8 ? text.toUtf8() : encodeCodePage(text, codePage_));
+            out.append(eol);
             return;
         }
-        const QString text = line.kind == Kind::Section ? QLatin1Char('[') + line.name + QLatin1Char(']')
-                                                        : renderEntry(line.name, line.value);
-        out.append(utf8 ? text.toUtf8() : encodeCodePage(text, codePage_));
-        if (crlf_)
-            out.append('\r');
-        lastUnchanged = false;
+        if (forceUtf8 && codePage_ != Utf8) {
+            QByteArray raw = line.raw;
+            const bool cr = raw.endsWith('\r');
+            if (cr)
+                raw.chop(1);
+            out.append(decode(raw).toUtf8());
+            if (cr)
+                out.append('\r');
+        } else {
+            out.append(line.raw);
+        }
+        if (line.unterminated)
+            pending = eol;
+        else
+            out.append('\n');
     };
     for (const Block &block : blocks_) {
         if (block.hasHeader)
@@ -392,8 +394,6 @@ QByteArray IniFile::serialize(bool forceUtf8) const
         for (const Line &line : block.lines)
             put(line);
     }
-    if (!first && (finalNewline_ || !lastUnchanged))
-        out.append('\n');
     return out;
 }
 
@@ -426,10 +426,13 @@ void IniFile::save(const QString &path) const
         throw fail(QStringLiteral("chybí jméno souboru"));
     const QByteArray data = toBytes();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile can lose a short write (disk full, file size limit) and
+    // still commit the truncated file; written straight through, a short write shows here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw fail(file.errorString());
     if (file.write(data) != data.size()) {
-        const QString reason = file.errorString();
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                    : QStringLiteral("zápis nebyl dokončen");
         file.cancelWriting();
         throw fail(reason);
     }

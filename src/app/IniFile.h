@@ -101,6 +101,7 @@ private:
     struct Line {
         QByteArray raw;      // bytes as read, without the '\n' (a '\r' stays); empty when changed
         bool changed = false;
+        bool unterminated = false;   // the file's last line, read without a line end
         Kind kind = Kind::Other;
         QString name;        // key of an entry, name of a section
         QString value;       // value of an entry, as read (quotes removed)
@@ -130,7 +131,7 @@ private:
     int codePage_ = 1250;
     bool bom_ = false;
     bool crlf_ = true;           // line end of the lines we add
-    bool finalNewline_ = true;   // the last line ends with a line end
+    bool finalNewline_ = true;   // the file's last line had a line end
     QVector<Block> blocks_;
     QHash<QString, QVector<int>> sectionBlocks_;   // folded name -> indexes into blocks_
 };
