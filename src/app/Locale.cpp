@@ -94,11 +94,27 @@ void Locale::setShortDateFormat(const QString &qtFormat)
 
 QString Locale::formatFloat(double value) const
 {
+    return formatDigits(value, 15);
+}
+
+QString Locale::formatSingle(float value) const
+{
+    for (int digits = 6; digits < 9; ++digits) {
+        const QString text = formatDigits(value, digits);
+        bool ok = false;
+        if (float(parseFloat(text, &ok)) == value && ok)
+            return text;
+    }
+    return formatDigits(value, 9);
+}
+
+QString Locale::formatDigits(double value, int digits) const
+{
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    QString s = QString::number(value, 'g', 15);
+    QString s = QString::number(value, 'g', digits);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
         QString mantissa = s.left(e);

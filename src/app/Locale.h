@@ -35,6 +35,9 @@ public:
     // Up to 15 significant digits with the decimal separator, exponent as "1E20" / "1E-5";
     // "NAN", "INF", "-INF" for the special values.
     QString formatFloat(double value) const;
+    // A 32-bit float in the same form with the fewest digits (at most 9) that read back as the
+    // same float: 0.02f is "0.02", not the "0.0199999995529652" of its double.
+    QString formatSingle(float value) const;
     // A decimal number written with this locale's separator (optional sign, digits, separator,
     // digits, optional exponent; blanks around it allowed). "NAN" and other texts are not
     // numbers here: ok is false and 0 is returned. The caller decides what "NAN" means.
@@ -52,6 +55,8 @@ public:
     QDateTime parseDateTime(const QString &text, bool *ok) const;
 
 private:
+    QString formatDigits(double value, int digits) const;
+
     QChar separator_;
     QString dateFormat_;
     QString timeFormat_;

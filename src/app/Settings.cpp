@@ -338,7 +338,7 @@ struct SaveVisitor {
     template <class K> void single(const char *sec, const K &key, const float &f, float, Access a = ReadWrite)
     {
         if (a == ReadWrite)
-            ini.writeString(name(sec), name(key), locale.formatFloat(double(f)));
+            ini.writeString(name(sec), name(key), locale.formatSingle(f));
     }
     template <class K> void dateTime(const char *sec, const K &key, const QDateTime &f)
     {

@@ -198,7 +198,8 @@ struct Settings {
 
     // A/D calibration of the older 6-input board, per medium and input. Keys are
     // "{Medium}_ChB_{N}", "{Medium}_SkutHPoc_{N}", "{Medium}_SkutHEnd_{N}", "{Medium}_MaxO_{N}"
-    // with the medium names of kAD821Media. Stored as doubles in the file, floats here.
+    // with the medium names of kAD821Media. Floats here; the file holds their shortest decimal
+    // text, which reads back as the same float.
     static constexpr int kAD821MediaCount = 8;
     static const std::array<const char *, kAD821MediaCount> kAD821Media;   // "Voda" .. "ParaKondenzat"
     struct AD821Medium {
