@@ -319,6 +319,16 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         return;
     }
 
+    // A blank line between sections, as people who edit these files by hand expect.
+    const Block &last = blocks_.last();
+    const Line *lastLine = !last.lines.isEmpty() ? &last.lines.last() : last.hasHeader ? &last.header : nullptr;
+    if (lastLine && lastLine->kind != Kind::Blank) {
+        Line blank;
+        blank.changed = true;
+        blank.kind = Kind::Blank;
+        blocks_.last().lines.append(blank);
+    }
+
     Block block;
     block.hasHeader = true;
     block.header.changed = true;
@@ -367,7 +377,8 @@ QByteArray IniFile::serialize(bool forceUtf8) const
         pending.clear();
         if (line.changed) {
             const QString text = line.kind == Kind::Section ? QLatin1Char('[') + line.name + QLatin1Char(']')
-                                                            : renderEntry(line.name, line.value);
+                                 : line.kind == Kind::Entry ? renderEntry(line.name, line.value)
+                                                            : QString();
             out.append(utf8 ? text.toUtf8() : encodeCodePage(text, codePage_));
             out.append(eol);
             return;

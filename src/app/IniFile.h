@@ -26,7 +26,7 @@ namespace elvor {
 // - Every line the caller does not change is written back byte for byte as it was read
 //   (comments, blank lines, spacing, line ends, bytes the code page does not define).
 // - Writing an existing key replaces its value in place; a new key goes after the last key of
-//   its section; a new section goes at the end of the file.
+//   its section; a new section goes at the end of the file, after a blank line.
 // - A value never carries a line break: CR LF, CR and LF become one blank each, so a text from
 //   a device cannot add keys or sections. Values with leading or trailing blanks, or enclosed in
 //   quotes, are written in double quotes so that they read back unchanged.

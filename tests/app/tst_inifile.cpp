@@ -184,9 +184,11 @@ void TestIniFile::writesKeepEveryOtherLine_data()
         << QByteArray("[A]\r\n\r\n[B]\r\nz=3\r\n") << "A" << "n" << "4"
         << QByteArray("[A]\r\nn=4\r\n\r\n[B]\r\nz=3\r\n");
     QTest::newRow("new section at the end")
-        << file << "C" << "n" << "4" << file + "[C]\r\nn=4\r\n";
+        << file << "C" << "n" << "4" << file + "\r\n[C]\r\nn=4\r\n";
+    QTest::newRow("new section after a blank line")
+        << QByteArray("[A]\nx=1\n\n") << "C" << "n" << "4" << QByteArray("[A]\nx=1\n\n[C]\nn=4\n");
     QTest::newRow("new section after a last line without line end")
-        << QByteArray("[A]\r\nx=1") << "C" << "n" << "4" << QByteArray("[A]\r\nx=1\r\n[C]\r\nn=4\r\n");
+        << QByteArray("[A]\r\nx=1") << "C" << "n" << "4" << QByteArray("[A]\r\nx=1\r\n\r\n[C]\r\nn=4\r\n");
     QTest::newRow("LF file gets LF lines")
         << QByteArray("[A]\nx=1\n") << "A" << "n" << "4" << QByteArray("[A]\nx=1\nn=4\n");
     QTest::newRow("write into the first of two equal sections")
