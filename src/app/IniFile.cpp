@@ -379,7 +379,7 @@ QByteArray IniFile::serialize(bool forceUtf8) const
             const QString text = line.kind == Kind::Section ? QLatin1Char('[') + line.name + QLatin1Char(']')
                                  : line.kind == Kind::Entry ? renderEntry(line.name, line.value)
                                                             : QString();
-            out.append(utf8 ? text.toUtf8() : encodeCodePage(text, codePage_));
+            out.append(utf8 ? text.toUtf8() : encode(text));
             out.append(eol);
             return;
         }
