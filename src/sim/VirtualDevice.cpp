@@ -149,11 +149,8 @@ QByteArray VirtualDevice::handleLong(const QByteArray &frame, quint8 c, quint8 c
                                      bool broadcast)
 {
     const quint8 function = c & 0x70;
-    if (ci < FirstCi || ci >= FirstCi + CodeCount) {
-        // A plain M-Bus SND_UD is taken and acknowledged; nothing else is meant for us.
-        return (c & 0xDF) == 0x53 ? DeviceFrames::ack() : QByteArray();
-    }
-    if (function != ReadFunction && function != WriteFunction)
+    // Bits 0-2 of C carry length bits here, so only the MBus+ functions can be told apart.
+    if (ci < FirstCi || ci >= FirstCi + CodeCount || (function != ReadFunction && function != WriteFunction))
         return {};
     currentCi_ = ci;
     const quint8 code = quint8(ci - FirstCi);

@@ -23,9 +23,8 @@ namespace elvor::sim {
 //   (heat), access number, status and signature, and no data records.
 // - Long frames: a wrong checksum, length or stop byte, or another station, get no answer.
 //   Broadcasts (255) are executed and never answered. CI 0xC0 + code (0 to 26) is an MBus+
-//   request: C 0x60 reads, C 0x40 writes (0x80 and the length bits in C are allowed).
-//   A plain M-Bus SND_UD long frame (C 0x53/0x73, any other CI) is acknowledged with 0xE5;
-//   other long frames are ignored.
+//   request: C 0x60 reads, C 0x40 writes (0x80 and the length bits in C are allowed). Other
+//   long frames are ignored.
 // - Reads are answered in parts of at most maxReplyPayload() bytes. While more follows, the part
 //   carries a non-zero continuation value that the PC sends back as the next Subcode: the offset
 //   of the next byte, or for objects with records the number of the next record counted from 1.
