@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #if defined(Q_OS_WIN)
 
@@ -115,7 +116,9 @@ struct PtyServer::Impl {
         }
     }
 
-    void lineSettings(quint32 &baud, Parity &parity) const
+    // The speed the program set on its end, or the fixed one of the options. The parity of a
+    // pseudo-terminal cannot be seen (the system drops it), so it is known only when fixed.
+    void lineSettings(quint32 &baud, std::optional<Parity> &parity) const
     {
         if (options.baudRate != 0) {
             baud = options.baudRate;
@@ -123,7 +126,7 @@ struct PtyServer::Impl {
             return;
         }
         baud = 0;
-        parity = Parity::None;
+        parity.reset();
         termios t{};
         if (::tcgetattr(peer, &t) != 0)
             return;
@@ -135,16 +138,6 @@ struct PtyServer::Impl {
                 baud = t2.c_ospeed;
         }
 #endif
-        if (t.c_cflag & PARENB) {
-#ifdef CMSPAR
-            if (t.c_cflag & CMSPAR) {
-                // Space parity has no setting in the program; take it as a line without parity.
-                parity = (t.c_cflag & PARODD) ? Parity::Mark : Parity::None;
-                return;
-            }
-#endif
-            parity = (t.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
-        }
     }
 
     // Waits until the deadline; true when stop() was called meanwhile.
@@ -192,7 +185,7 @@ struct PtyServer::Impl {
     {
         const auto received = std::chrono::steady_clock::now();
         quint32 baud = 0;
-        Parity parity = Parity::None;
+        std::optional<Parity> parity;
         lineSettings(baud, parity);
         const BusAnswer answer = bus->exchange(frame, baud, parity);
         served.fetch_add(1, std::memory_order_relaxed);
@@ -200,8 +193,9 @@ struct PtyServer::Impl {
             return true;
         auto ready = received + std::chrono::milliseconds(answer.delayMs);
         if (options.wireTime) {
-            ready += SimTransport::wireTime(frame.size(), baud, parity)
-                + SimTransport::wireTime(answer.bytes.size(), baud, parity);
+            const Parity bits = parity.value_or(options.parity);
+            ready += SimTransport::wireTime(frame.size(), baud, bits)
+                + SimTransport::wireTime(answer.bytes.size(), baud, bits);
         }
         if (waitUntil(ready))
             return false;

@@ -12,9 +12,11 @@ struct PtyServerOptions {
     // Answers take their time on the wire at the line's speed (10 bits a byte, 11 with parity),
     // the request's bytes too.
     bool wireTime = false;
-    // 0: the line speed and parity are those the program set on its end of the pseudo-terminal,
-    // read back at every request, so that the bus's devices hear it only at their own speed.
-    // Otherwise this speed and `parity`, whatever the program set.
+    // 0: the line speed is the one the program set on its end of the pseudo-terminal, read back
+    // at every request, so that the bus's devices hear it only at their own speed. A
+    // pseudo-terminal keeps no parity, so then every device at that speed hears it whatever
+    // its parity, and `parity` only counts for the wire time. Otherwise this speed and `parity`,
+    // whatever the program set.
     quint32 baudRate = 0;
     Parity parity = Parity::None;
     // An unfinished frame is dropped when the line has been quiet this long.

@@ -60,16 +60,18 @@ quint64 SimBus::requestCount() const
     return faults_.requestCount();
 }
 
-bool SimBus::hears(quint32 deviceBaud, Parity deviceParity, quint32 portBaud, Parity portParity)
+bool SimBus::hears(quint32 deviceBaud, Parity deviceParity, quint32 portBaud, std::optional<Parity> portParity)
 {
     if (deviceBaud == AnySpeed)
         return true;
     if (deviceBaud != portBaud)
         return false;
-    return deviceParity == portParity || (portParity == Parity::Mark && deviceParity == Parity::None);
+    if (!portParity)
+        return true;
+    return deviceParity == *portParity || (*portParity == Parity::Mark && deviceParity == Parity::None);
 }
 
-BusAnswer SimBus::exchange(const QByteArray &frame, quint32 baudRate, Parity parity)
+BusAnswer SimBus::exchange(const QByteArray &frame, quint32 baudRate, std::optional<Parity> parity)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     const FaultPlan plan = faults_.next();

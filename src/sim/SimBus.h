@@ -7,6 +7,7 @@
 #include <QList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace elvor::sim {
 
@@ -52,10 +53,11 @@ public:
     // Requests seen since the faults were last set.
     quint64 requestCount() const;
 
-    // One complete request frame sent with the given port settings.
-    BusAnswer exchange(const QByteArray &frame, quint32 baudRate, Parity parity);
+    // One complete request frame sent with the given port settings. No parity: the line's parity
+    // cannot be seen (a pseudo-terminal drops it), so every device at the speed hears it.
+    BusAnswer exchange(const QByteArray &frame, quint32 baudRate, std::optional<Parity> parity);
 
-    static bool hears(quint32 deviceBaud, Parity deviceParity, quint32 portBaud, Parity portParity);
+    static bool hears(quint32 deviceBaud, Parity deviceParity, quint32 portBaud, std::optional<Parity> portParity);
     std::unique_lock<std::mutex> lock() const { return std::unique_lock<std::mutex>(mutex_); }
 
 private:
