@@ -22,7 +22,7 @@ namespace elvor::sim {
 //   NAME@P            each request with the chance P (0 to 1), from a seeded generator so that
 //                     a run can be repeated
 //   NAME              every request
-// A spec is a comma-separated list: "bad-fcs#1-3,silence@0.1". The answer-changing faults act
+// A fault list is comma-separated: "bad-fcs#1-3,silence@0.1". The answer-changing faults act
 // on the answer the device gave (so the request was executed); an answer of 0xE5 has no checksum,
 // station or length to spoil and passes unchanged through those three.
 enum class FaultKind { Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError };
@@ -46,7 +46,7 @@ public:
     bool isEmpty() const { return items_.isEmpty(); }
     const QList<FaultItem> &items() const { return items_; }
     void append(const FaultItem &item) { items_.append(item); }
-    // The spec written back in the form parse() takes.
+    // The list written back in the form parse() takes.
     QString toString() const;
 
     static QString kindName(FaultKind kind);
@@ -59,7 +59,7 @@ private:
 struct FaultPlan {
     bool silence = false;
     int deviceError = -1;            // the forced return code, or -1
-    QList<FaultItem> corruptions;    // applied to the answer in the order of the spec
+    QList<FaultItem> corruptions;    // applied to the answer in list order
     int delayMs = 0;
 };
 

@@ -115,13 +115,13 @@ QByteArray VirtualDevice::handleShort(quint8 c)
     case 0x5A: case 0x7A:   // REQ_UD1: no class 1 data
         return DeviceFrames::ack();
     case 0x5B: case 0x7B:   // REQ_UD2
-        return remoteTypeHeader();
+        return plainMbusAnswer();
     default:
         return {};
     }
 }
 
-QByteArray VirtualDevice::remoteTypeHeader()
+QByteArray VirtualDevice::plainMbusAnswer()
 {
     QByteArray d;
     quint32 id = 0;

@@ -102,7 +102,7 @@ private:
     void completeWrite();
     void abandonTransfer();
     void endSession();
-    QByteArray remoteTypeHeader();
+    QByteArray plainMbusAnswer();
     DeviceReturn failure(quint8 code, const QString &text = {}) const;
 
     void installEngineObjects();

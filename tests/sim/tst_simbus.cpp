@@ -165,7 +165,7 @@ void TstSimBus::devicesAnswerTheirOwnAddress()
 
 void TstSimBus::faultModes_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("faults");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QString>("effect");
     const QByteArray read = identityRead(4);
@@ -186,14 +186,14 @@ void TstSimBus::faultModes_data()
 
 void TstSimBus::faultModes()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, faults);
     QFETCH(QByteArray, request);
     QFETCH(QString, effect);
     SimBus bus;
     VirtualDevice &dev = bus.addDevice(4);
     dev.store().setBytes(7, 0x10000000, {}, true);
     const QByteArray clean = bus.exchange(request, 4800, Parity::None).bytes;
-    bus.setFaults(FaultSpec::parse(spec));
+    bus.setFaults(FaultSpec::parse(faults));
     const BusAnswer a = bus.exchange(request, 4800, Parity::None);
     const QByteArray &r = a.bytes;
     const Answer d = decode(r);
@@ -232,7 +232,7 @@ void TstSimBus::faultModes()
 
 void TstSimBus::faultsStrikeTheSelectedRequests_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("faults");
     QTest::addColumn<QString>("answered");   // per request: 1 answered cleanly, 0 not
     QTest::newRow("second request") << "silence#2" << "101111";
     QTest::newRow("range") << "bad-fcs#1-3" << "000111";
@@ -245,11 +245,11 @@ void TstSimBus::faultsStrikeTheSelectedRequests_data()
 
 void TstSimBus::faultsStrikeTheSelectedRequests()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, faults);
     QFETCH(QString, answered);
     SimBus bus;
     bus.addDevice(0);
-    bus.setFaults(FaultSpec::parse(spec));
+    bus.setFaults(FaultSpec::parse(faults));
     QString got;
     for (int i = 0; i < answered.size(); ++i) {
         const Answer a = decode(bus.exchange(identityRead(0), 4800, Parity::None).bytes);
@@ -299,8 +299,8 @@ void TstSimBus::faultSpecRoundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QString, canonical);
-    const FaultSpec spec = FaultSpec::parse(text);
-    QCOMPARE(spec.toString(), canonical);
+    const FaultSpec list = FaultSpec::parse(text);
+    QCOMPARE(list.toString(), canonical);
     QCOMPARE(FaultSpec::parse(canonical).toString(), canonical);
 }
 
