@@ -1,5 +1,7 @@
 #include "sim/VirtualDevice.h"
 
+#include "sim/content/ArchiveContent.h"
+
 #include "sim/DeviceFrames.h"
 #include "sim/DeviceTime.h"
 #include "sim/IdentityObjects.h"
@@ -49,6 +51,11 @@ VirtualDevice::VirtualDevice(quint8 address, Profile profile)
 {
     installViewObjects(store_, profile_, clock_);
     installConfigObjects(store_, profile_, clock_);
+    // An erase polled to its end empties the block's records.
+    for (int block = 1; block <= 4; ++block) {
+        SimObject &records = store_.define(static_cast<quint8>(1 + block), 0);
+        records.command = [this, block] { eraseArchiveBlock(store_, block); };
+    }
     // The engine's own objects last: identity, clock, workload and passwords are defined here.
     installEngineObjects();
 }

@@ -308,7 +308,9 @@ void TstVirtualDevice::recordsAreNotSplit()
     QFETCH(QList<quint32>, continuations);
     QFETCH(QList<qsizetype>, partSizes);
     VirtualDevice dev(Station);
+    // A plain object in place of the device's own archive block.
     SimObject &o = dev.store().define(3, 0);
+    o = SimObject{};
     o.bytes = pattern(recordSize * records);
     o.recordSize = recordSize;
     const ReadResult r = readAll(dev, 3, 0, {0x30000000});
@@ -633,6 +635,7 @@ void TstVirtualDevice::eraseIsPolledToCompletion()
     dev.setErasePolls(polls);
     int erased = 0;
     SimObject &block = dev.store().define(4, 0);
+    block = SimObject{};
     block.recordSize = 8;
     block.bytes = pattern(8 * records);
     block.command = [&] {
@@ -640,6 +643,7 @@ void TstVirtualDevice::eraseIsPolledToCompletion()
         block.bytes.clear();
     };
     SimObject &other = dev.store().define(3, 0);
+    other = SimObject{};
     other.bytes = "untouched";
 
     // The PC's RunCommand: Subcode 0 first, then each continuation value until 0.
