@@ -2,7 +2,7 @@
 #include "link/LinkError.h"
 #include "model/Bytes.h"
 #include "model/CodePage.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "views/VariableViewLogic.h"
 #include "views/ViewTestDevice.h"
 
@@ -49,13 +49,13 @@ class TestVariableViewLogic : public QObject {
 private Q_SLOTS:
     void init()
     {
-        setNumberLocale(QLocale::c());
+        Locale::current() = Locale();
         setPrompter(&prompter_);
         prompter_ = ScriptedPrompter();
     }
     void cleanup()
     {
-        resetNumberLocale();
+        Locale::current() = Locale();
         setPrompter(nullptr);
     }
 
@@ -135,7 +135,7 @@ void TestVariableViewLogic::membersShowTheirGroup()
         QCOMPARE(r.name, names.at(i));
         QVERIFY(r.hasValue);
         QCOMPARE(r.value, formatVariableValue(floatFromBits(bits.at(i))));
-        QCOMPARE(r.editable, g.writable && !isNanBits(bits.at(i)));
+        QVERIFY2(r.editable == (g.writable && !isNanBits(bits.at(i))), qPrintable(r.value + QString::number(bits.at(i), 16)));
         if (columns == 3) {
             const float lo = readF32(d.bytes(g.command, g.firstLimitSubcode), 4 * i);
             const float hi = readF32(d.bytes(g.command, g.secondLimitSubcode), 4 * i);
@@ -218,7 +218,7 @@ void TestVariableViewLogic::userConstantsAreWrittenAsTheCellsSay()
 {
     QFETCH(Profile, profile);
     QFETCH(QChar, separator);
-    setNumberLocale(separator == u',' ? QLocale(QLocale::Czech) : QLocale::c());
+    Locale::current().setDecimalSeparator(separator);
     ViewTestDevice d(profile);
     const VariableGroup &g = variableGroup(VariableGroupId::User);
     VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands, 1250);
@@ -263,7 +263,7 @@ void TestVariableViewLogic::nonNumberStopsTheWriteBeforeAnythingIsSent()
 {
     QFETCH(QString, text);
     QFETCH(QChar, separator);
-    setNumberLocale(separator == u',' ? QLocale(QLocale::Czech) : QLocale::c());
+    Locale::current().setDecimalSeparator(separator);
     for (VariableGroupId id : {VariableGroupId::User, VariableGroupId::Metrological}) {
         ViewTestDevice d;
         VariableViewLogic view(variableViewMember(id), d.commands, 1250);
