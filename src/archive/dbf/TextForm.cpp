@@ -1,0 +1,170 @@
+#include "archive/dbf/TextForm.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace elvor {
+
+namespace {
+
+int writeSpecial(double value, char *out)
+{
+    const char *text = std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    const int n = int(std::strlen(text));
+    std::memcpy(out, text, size_t(n));
+    return n;
+}
+
+void replacePoint(char *begin, char *end, char decimalPoint)
+{
+    if (decimalPoint == '.')
+        return;
+    for (char *p = begin; p != end; ++p)
+        if (*p == '.') {
+            *p = decimalPoint;
+            return;
+        }
+}
+
+} // namespace
+
+int writeGeneralNumber(double value, char decimalPoint, char *out)
+{
+    if (!std::isfinite(value))
+        return writeSpecial(value, out);
+    if (value == 0)   // also -0: "0", as a grid shows it
+        value = 0;
+    const auto r = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 15);
+    replacePoint(out, r.ptr, decimalPoint);
+    return int(r.ptr - out);
+}
+
+int writeFixedNumber(double value, int decimals, char decimalPoint, char *out)
+{
+    if (!std::isfinite(value))
+        return writeSpecial(value, out);
+    if (decimals < 0)
+        return writeGeneralNumber(value, decimalPoint, out);
+    if (decimals > 17)
+        decimals = 17;
+    const auto r = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc())
+        return writeGeneralNumber(value, decimalPoint, out);
+    // "-0.00" is shown as "0.00": a sign on a zero confuses more than it tells.
+    if (out[0] == '-') {
+        bool zero = true;
+        for (const char *p = out + 1; p != r.ptr; ++p)
+            if (*p >= '1' && *p <= '9')
+                zero = false;
+        if (zero) {
+            std::memmove(out, out + 1, size_t(r.ptr - out - 1));
+            replacePoint(out, r.ptr - 1, decimalPoint);
+            return int(r.ptr - out - 1);
+        }
+    }
+    replacePoint(out, r.ptr, decimalPoint);
+    return int(r.ptr - out);
+}
+
+int writeInteger(long long value, char *out)
+{
+    const auto r = std::to_chars(out, out + 24, value);
+    return int(r.ptr - out);
+}
+
+int displayFormatDecimals(const QString &format)
+{
+    if (format == u"0")
+        return 0;
+    if (!format.startsWith(u"0.") || format.size() < 3)
+        return -1;
+    for (qsizetype i = 2; i < format.size(); ++i)
+        if (format.at(i) != u'0')
+            return -1;
+    return int(format.size() - 2);
+}
+
+DateTimePattern::DateTimePattern(const QString &pattern)
+{
+    static const struct { const char *text; Token token; int width; } kTokens[] = {
+        {"yyyy", Token::Year4, 4}, {"yy", Token::Year2, 2}, {"MM", Token::Month2, 2}, {"M", Token::Month, 2},
+        {"dd", Token::Day2, 2}, {"d", Token::Day, 2}, {"hh", Token::Hour2, 2}, {"h", Token::Hour, 2},
+        {"HH", Token::Hour2, 2}, {"H", Token::Hour, 2}, {"mm", Token::Minute2, 2}, {"m", Token::Minute, 2},
+        {"ss", Token::Second2, 2}, {"s", Token::Second, 2}, {"zzz", Token::Milli3, 3}, {"z", Token::Milli, 3},
+    };
+    const QByteArray p = pattern.toUtf8();
+    qsizetype i = 0;
+    auto addLiteral = [this](const QByteArray &text) {
+        if (!parts_.empty() && parts_.back().token == Token::Literal)
+            parts_.back().literal += text;
+        else
+            parts_.push_back({Token::Literal, text});
+        maxLength_ += int(text.size());
+    };
+    while (i < p.size()) {
+        if (p[i] == '\'') {
+            const qsizetype end = p.indexOf('\'', i + 1);
+            const qsizetype stop = end < 0 ? p.size() : end;
+            addLiteral(stop == i + 1 ? QByteArray("'") : p.mid(i + 1, stop - i - 1));
+            i = stop + 1;
+            continue;
+        }
+        bool matched = false;
+        for (const auto &t : kTokens) {
+            const qsizetype n = qsizetype(std::strlen(t.text));
+            if (p.mid(i, n) == t.text) {
+                parts_.push_back({t.token, {}});
+                maxLength_ += t.width + (t.token == Token::Year4 ? 8 : 0);
+                i += n;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            addLiteral(p.mid(i, 1));
+            ++i;
+        }
+    }
+}
+
+int DateTimePattern::write(QDate date, int msecsOfDay, char *out) const
+{
+    int y = 0, mo = 0, d = 0;
+    date.getDate(&y, &mo, &d);
+    const int h = msecsOfDay / 3600000, mi = msecsOfDay / 60000 % 60, s = msecsOfDay / 1000 % 60, ms = msecsOfDay % 1000;
+    char *o = out;
+    auto two = [&o](int v) { *o++ = char('0' + v / 10 % 10); *o++ = char('0' + v % 10); };
+    auto var = [&o, &two](int v) { if (v >= 10) two(v); else *o++ = char('0' + v); };
+    for (const Part &part : parts_) {
+        switch (part.token) {
+        case Token::Literal: std::memcpy(o, part.literal.constData(), size_t(part.literal.size())); o += part.literal.size(); break;
+        case Token::Day: var(d); break;
+        case Token::Day2: two(d); break;
+        case Token::Month: var(mo); break;
+        case Token::Month2: two(mo); break;
+        case Token::Year2: two(y % 100); break;
+        case Token::Year4:
+            if (y >= 0 && y <= 9999) { two(y / 100); two(y % 100); }
+            else o += writeInteger(y, o);
+            break;
+        case Token::Hour: var(h); break;
+        case Token::Hour2: two(h); break;
+        case Token::Minute: var(mi); break;
+        case Token::Minute2: two(mi); break;
+        case Token::Second: var(s); break;
+        case Token::Second2: two(s); break;
+        case Token::Milli: o += writeInteger(ms, o); break;
+        case Token::Milli3: *o++ = char('0' + ms / 100); two(ms % 100); break;
+        }
+    }
+    return int(o - out);
+}
+
+QString DateTimePattern::format(QDate date, int msecsOfDay) const
+{
+    QByteArray buffer(maxLength_ + 16, Qt::Uninitialized);
+    return QString::fromUtf8(buffer.constData(), write(date, msecsOfDay, buffer.data()));
+}
+
+} // namespace elvor
