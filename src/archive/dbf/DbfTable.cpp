@@ -1376,6 +1376,55 @@ void DbfTable::deleteRow()
     bof_ = false;
 }
 
+qint64 DbfTable::deleteRowsIf(const std::function<bool(const char *record)> &match,
+                              const std::function<void(qint64 done, qint64 total)> &progress)
+{
+    requireWritable();
+    cancel();
+    const qint64 n = rowCount();
+    std::vector<qint64> doomed;   // positions, ascending
+    QByteArray buffer;
+    constexpr int kBlock = 4096;
+    for (qint64 p = 0; p < n; p += kBlock) {
+        const int got = readRecords(p, int(std::min<qint64>(kBlock, n - p)), buffer);
+        for (int i = 0; i < got; ++i)
+            if (match(buffer.constData() + qint64(i) * recordLength_))
+                doomed.push_back(p + i);
+        if (progress)
+            progress(p + got, n);
+    }
+    if (doomed.empty())
+        return 0;
+    const Bookmark mark = bookmark();
+    markHasDeleted();
+    const char flag = '*';
+    for (qint64 position : doomed)
+        writeAt(headerLength_ + physicalAt(position) * recordLength_, &flag, 1);
+    // Drop the deleted positions from the order in one pass.
+    size_t out = 0;
+    size_t d = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (d < doomed.size() && qint64(i) == doomed[d]) {
+            ++d;
+            continue;
+        }
+        order_[out] = order_[i];
+        if (!orderKeys_.empty())
+            orderKeys_[out] = std::move(orderKeys_[i]);
+        ++out;
+    }
+    order_.resize(out);
+    if (!orderKeys_.empty())
+        orderKeys_.resize(out);
+    keySet_.clear();
+    keySetBuilt_ = false;
+    const qint64 position = mark.isValid() ? positionOfPhysical(mark.physicalRow) : -1;
+    goToRow(position >= 0 ? position : 0);
+    if (position < 0)
+        bof_ = true;
+    return qint64(doomed.size());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Bulk reading and display formats
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -153,6 +154,10 @@ public:
     void post();
     void cancel();
     void deleteRow();   // the following row becomes current
+    // Deletes every row whose record matches and returns how many; on large tables far
+    // cheaper than a walk with deleteRow(). The current row stays when it is kept.
+    qint64 deleteRowsIf(const std::function<bool(const char *record)> &match,
+                        const std::function<void(qint64 done, qint64 total)> &progress = {});
 
     // Order: the index of the table (by its name, or the name of its field) or "" for the
     // storage order. The index is ascending, ties in storage order.
