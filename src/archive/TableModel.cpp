@@ -23,7 +23,11 @@ void TableModel::openTable(const QString &path)
     labels_ = LabelFile::read(path);
     timeField_ = timeFieldOf(table_);
     rows_ = int(std::min<qint64>(table_.rowCount(), INT_MAX));
-    setFloatFormat(floatDecimals_ < 0 ? QString() : QStringLiteral("0.") + QString(floatDecimals_, u'0'));
+    const QString format = floatDecimals_ < 0 ? QString()
+                         : floatDecimals_ == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(floatDecimals_, u'0');
+    for (int i = 0; i < table_.fieldCount(); ++i)
+        if (table_.field(i).type == FieldType::Float)
+            table_.setDisplayFormat(i, format);
     endResetModel();
 }
 
