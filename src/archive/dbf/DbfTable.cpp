@@ -8,7 +8,9 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+extern "C" {
 #include <paradox.h>
+}
 
 #include <algorithm>
 #include <cmath>
