@@ -143,7 +143,7 @@ void DbfTable::create(const QString &path, const QVector<FieldDef> &fields, cons
         int length = 0;
         int decimals = 0;
         switch (f.type) {
-        case FieldType::Float: code = 'B'; length = 8; decimals = 0; break;
+        case FieldType::Float: code = 'O'; length = 8; decimals = 0; break;
         case FieldType::Integer: code = 'I'; length = 4; break;
         case FieldType::DateTime: code = 'T'; length = 8; break;
         case FieldType::String:

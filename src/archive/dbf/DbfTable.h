@@ -50,7 +50,7 @@ struct DbfField {
     QString name;        // the full name (tables of this system keep names longer than the
                          // 10 characters of the field descriptor in their header)
     FieldType type = FieldType::Unknown;
-    char code = 0;       // type code of the file ('B', 'I', 'C', 'T', 'N', ...)
+    char code = 0;       // type code of the file ('O', 'I', 'C', 'T', 'N', ...)
     int length = 0;      // bytes in the record
     int decimals = 0;
     int offset = 0;      // position in the record (the deletion flag is byte 0)
@@ -67,8 +67,9 @@ struct IndexDef {
 // for reading. The rows are read from disk when they are visited, never all at once.
 //
 // File layout of the tables this engine creates: a table of version 0x30 with the binary field
-// types 'B' (double), 'I' (32-bit integer), 'T' (date-time: Julian day and milliseconds) and
-// 'C' (characters in the table's code page, marked in the header), followed after the field
+// types 'O' (little-endian double; 'B' would make common readers look for a memo file),
+// 'I' (32-bit integer), 'T' (date-time: Julian day and milliseconds) and 'C' (characters in the
+// table's code page, marked in the header), followed after the field
 // descriptors by an empty 263-byte database link and a block that keeps the full field names
 // and the index definition. Other readers ignore that block: they find the rows by the header
 // length.
