@@ -75,7 +75,7 @@ inline QJsonObject readWithXlrd(const QString &path, QString *why, bool *availab
 {
     const char *script = R"PY(
 import sys, json, xlrd
-b = xlrd.open_workbook(sys.argv[1])
+b = xlrd.open_workbook(sys.argv[1], logfile=sys.stderr, encoding_override="cp1250")
 s = b.sheet_by_index(0)
 cells = [[[c.ctype, c.value] for c in s.row(r)] for r in range(s.nrows)]
 print(json.dumps({"nrows": s.nrows, "ncols": s.ncols, "cells": cells}))
