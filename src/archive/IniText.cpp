@@ -71,7 +71,7 @@ bool IniText::save(const QString &path, QString *error) const
 {
     QSaveFile file(path);
     const QByteArray bytes = toBytes();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     if (error)
         *error = file.errorString();

@@ -23,12 +23,14 @@ QByteArray encodeFor(const QString &text, int codePage)
     return codePage == 1252 ? text.toLatin1() : encodeCodePage(text, codePage);
 }
 
-// A file written through a temporary: it replaces the target only when complete.
+// A file written through a temporary: it replaces the target only when complete. Unbuffered,
+// so that a short write (a full disk) is seen here: a buffered QSaveFile can report a
+// successful commit after its flush wrote only part of the data.
 class AtomicOutput {
 public:
     explicit AtomicOutput(const QString &path) : file_(path)
     {
-        if (!file_.open(QIODevice::WriteOnly))
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             failed();
         buffer_.reserve(size_t(kFlushAt + 65536));
     }

@@ -221,7 +221,7 @@ void DbfTable::create(const QString &path, const QVector<FieldDef> &fields, cons
     header.append(kEndOfFile);
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(header) != header.size() || !file.commit())
         bad(file.errorString());
 }
 
