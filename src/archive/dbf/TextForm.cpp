@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace elvor {
 
@@ -29,15 +30,97 @@ void replacePoint(char *begin, char *end, char decimalPoint)
 
 } // namespace
 
+// The general form with 15 significant digits, as printf's "%.15g" writes it. The slow part of
+// printing a double is the correctly rounded conversion to 15 digits; the shortest digits that
+// read back as the same double are found much faster, and rounding those to 15 digits gives
+// the same result except when they end exactly on the rounding midpoint (then the exact
+// conversion decides). Subnormal doubles carry too few bits for that argument and are always
+// converted exactly.
 int writeGeneralNumber(double value, char decimalPoint, char *out)
 {
     if (!std::isfinite(value))
         return writeSpecial(value, out);
-    if (value == 0)   // also -0: "0", as a grid shows it
-        value = 0;
-    const auto r = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 15);
-    replacePoint(out, r.ptr, decimalPoint);
-    return int(r.ptr - out);
+    if (value == 0) {   // also -0: "0", as a grid shows it
+        out[0] = '0';
+        return 1;
+    }
+    if (std::fabs(value) < std::numeric_limits<double>::min()) {
+        const auto slow = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 15);
+        replacePoint(out, slow.ptr, decimalPoint);
+        return int(slow.ptr - out);
+    }
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char *p = sci;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[24];
+    int n = 0;
+    for (; p != r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[n++] = *p;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    if (n > 15) {
+        const bool exactHalf = n == 16 && digits[15] == '5';
+        if (exactHalf) {
+            const auto slow = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 15);
+            replacePoint(out, slow.ptr, decimalPoint);
+            return int(slow.ptr - out);
+        }
+        const bool up = digits[15] >= '5';
+        n = 15;
+        if (up) {
+            int i = 14;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {   // 999...9 rounded up to 1000...0
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+    }
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    char *o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = decimalPoint;
+            std::memcpy(o, digits + 1, size_t(n - 1));
+            o += n - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100)
+            *o++ = char('0' + e / 100);
+        *o++ = char('0' + e / 10 % 10);
+        *o++ = char('0' + e % 10);
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = decimalPoint;
+        for (int i = -1; i > exponent; --i)
+            *o++ = '0';
+        std::memcpy(o, digits, size_t(n));
+        o += n;
+    } else {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            *o++ = i < n ? digits[i] : '0';
+        if (n > whole) {
+            *o++ = decimalPoint;
+            std::memcpy(o, digits + whole, size_t(n - whole));
+            o += n - whole;
+        }
+    }
+    return int(o - out);
 }
 
 int writeFixedNumber(double value, int decimals, char decimalPoint, char *out)
