@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <limits>
 #include <vector>
 
 namespace elvor {
@@ -32,21 +34,36 @@ public:
     {
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             failed();
-        buffer_.reserve(size_t(kFlushAt + 65536));
+        grow(size_t(2 * kFlushAt));
     }
-    void append(const char *data, size_t n) { buffer_.insert(buffer_.end(), data, data + n); }
-    void append(char c) { buffer_.push_back(c); }
-    std::vector<char> &buffer() { return buffer_; }
+    // Room for n more bytes at the end (uninitialised); flushes first when needed.
+    char *tail(size_t n)
+    {
+        if (size_ + n > capacity_) {
+            flush();
+            if (n > capacity_)
+                grow(n);
+        }
+        return data_.get() + size_;
+    }
+    void grew(size_t n) { size_ += n; }
+    void append(const char *data, size_t n)
+    {
+        char *t = tail(n);
+        if (n)
+            std::memcpy(t, data, n);
+        size_ += n;
+    }
     void maybeFlush()
     {
-        if (qint64(buffer_.size()) >= kFlushAt)
+        if (qint64(size_) >= kFlushAt)
             flush();
     }
     void flush()
     {
-        if (!buffer_.empty() && file_.write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        if (size_ > 0 && file_.write(data_.get(), qint64(size_)) != qint64(size_))
             failed();
-        buffer_.clear();
+        size_ = 0;
     }
     void commit()
     {
@@ -56,6 +73,14 @@ public:
     }
 
 private:
+    void grow(size_t capacity)
+    {
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (size_)
+            std::memcpy(bigger.get(), data_.get(), size_);
+        data_ = std::move(bigger);
+        capacity_ = capacity;
+    }
     [[noreturn]] void failed()
     {
         const QString why = file_.errorString();
@@ -64,33 +89,43 @@ private:
                                   QStringLiteral("Soubor \"%1\" nelze zapsat: %2")).arg(file_.fileName(), why));
     }
     QSaveFile file_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // ----- CSV ----------------------------------------------------------------------------------
 
-void appendCsvCell(AtomicOutput &out, char *cell, int n, char separator)
+// A cell written at the end of the output: the first "," becomes ".", and a text that then
+// holds the separator, a quote or a line break is quoted with its quotes doubled.
+inline size_t finishCsvCell(char *cell, size_t n, char separator, bool scan)
 {
-    for (int i = 0; i < n; ++i)
-        if (cell[i] == ',') {
-            cell[i] = '.';
-            break;
+    if (scan) {
+        bool quote = false;
+        bool commaSeen = false;
+        for (size_t i = 0; i < n; ++i) {
+            char &c = cell[i];
+            if (c == ',' && !commaSeen) {
+                c = '.';
+                commaSeen = true;
+            }
+            quote = quote || c == separator || c == '"' || c == '\r' || c == '\n';
         }
-    bool quote = false;
-    for (int i = 0; i < n && !quote; ++i)
-        quote = cell[i] == separator || cell[i] == '"' || cell[i] == '\r' || cell[i] == '\n';
-    if (!quote) {
-        out.append(cell, size_t(n));
-    } else {
-        out.append('"');
-        for (int i = 0; i < n; ++i) {
-            if (cell[i] == '"')
-                out.append('"');
-            out.append(cell[i]);
+        if (quote) {
+            std::vector<char> copy(cell, cell + n);
+            char *o = cell;
+            *o++ = '"';
+            for (char c : copy) {
+                if (c == '"')
+                    *o++ = '"';
+                *o++ = c;
+            }
+            *o++ = '"';
+            n = size_t(o - cell);
         }
-        out.append('"');
     }
-    out.append(separator);
+    cell[n] = separator;
+    return n + 1;
 }
 
 } // namespace
@@ -110,19 +145,20 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
     AtomicOutput out(path);
     const int fieldCount = table.fieldCount();
     std::vector<DbfField> fields;
-    int widest = kMaxNumberText;
-    for (int f = 0; f < fieldCount; ++f) {
+    for (int f = 0; f < fieldCount; ++f)
         fields.push_back(table.field(f));
-        widest = std::max(widest, fields.back().length);
-    }
     const DateTimePattern dateTimePattern(form.dateTimeFormat);
     const DateTimePattern datePattern(form.dateFormat);
-    widest = std::max({widest, dateTimePattern.maxLength(), datePattern.maxLength()}) + 16;
-    std::vector<char> cell(static_cast<size_t>(widest));
+    // The most one row can take: every cell quoted with all its characters doubled.
+    size_t widestRow = 2;
+    for (const DbfField &f : fields)
+        widestRow += 2 * size_t(std::max({f.length, kMaxNumberText, dateTimePattern.maxLength(), datePattern.maxLength()})) + 3;
 
     for (const DbfField &f : fields) {
-        QByteArray name = encodeFor(f.name, table.codePage());
-        appendCsvCell(out, name.data(), int(name.size()), separator);
+        const QByteArray name = encodeFor(f.name, table.codePage());
+        char *cell = out.tail(2 * size_t(name.size()) + 3);
+        std::memcpy(cell, name.constData(), size_t(name.size()));
+        out.grew(finishCsvCell(cell, size_t(name.size()), separator, true));
     }
     out.append("\r\n", 2);
 
@@ -130,40 +166,52 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
     result.rowsInTable = table.rowCount();
     QByteArray records;
     const int recordLength = table.recordLength();
+    qint64 lastDay = std::numeric_limits<qint64>::min();
+    int year = 0, month = 0, dayOfMonth = 0;
     for (qint64 row = 0; row < result.rowsInTable; row += kRowsPerRead) {
         const int got = table.readRecords(row, kRowsPerRead, records);
         if (got <= 0)
             break;
         for (int r = 0; r < got; ++r) {
             const char *rec = records.constData() + qint64(r) * recordLength;
+            char *base = out.tail(widestRow);
+            size_t used = 0;
             for (const DbfField &f : fields) {
-                char *c = cell.data();
-                int n = 0;
+                char *c = base + used;
+                size_t n = 0;
+                bool scan = true;
                 switch (f.type) {
                 case FieldType::Float: case FieldType::Currency:
-                    n = writeGeneralNumber(DbfTable::fieldFloat(f, rec), '.', c);
+                    n = size_t(writeGeneralNumber(DbfTable::fieldFloat(f, rec), '.', c));
+                    scan = false;   // digits, sign, point and exponent only
                     break;
                 case FieldType::Integer:
-                    n = writeInteger(qFromLittleEndian<qint32>(rec + f.offset), c);
+                    n = size_t(writeInteger(qFromLittleEndian<qint32>(rec + f.offset), c));
+                    scan = false;
                     break;
                 case FieldType::String: case FieldType::Numeric: {
                     const char *d = rec + f.offset;
-                    n = f.length;
-                    while (n > 0 && (d[n - 1] == ' ' || d[n - 1] == '\0'))
-                        --n;
+                    int len = f.length;
+                    while (len > 0 && (d[len - 1] == ' ' || d[len - 1] == '\0'))
+                        --len;
                     int start = 0;
                     if (f.type == FieldType::Numeric)
-                        while (start < n && d[start] == ' ')
+                        while (start < len && d[start] == ' ')
                             ++start;
-                    n -= start;
-                    std::memcpy(c, d + start, size_t(n));
+                    n = size_t(len - start);
+                    std::memcpy(c, d + start, n);
                     break;
                 }
                 case FieldType::DateTime: case FieldType::Date: {
                     qint64 day = 0;
                     int ms = 0;
-                    if (DbfTable::fieldDateTime(f, rec, &day, &ms))
-                        n = (f.type == FieldType::Date ? datePattern : dateTimePattern).write(QDate::fromJulianDay(day), ms, c);
+                    if (DbfTable::fieldDateTime(f, rec, &day, &ms)) {
+                        if (day != lastDay) {   // rows of one day follow each other
+                            lastDay = day;
+                            QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
+                        }
+                        n = size_t((f.type == FieldType::Date ? datePattern : dateTimePattern).write(year, month, dayOfMonth, ms, c));
+                    }
                     break;
                 }
                 case FieldType::Logical:
@@ -175,9 +223,11 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
                 default:
                     break;
                 }
-                appendCsvCell(out, c, n, separator);
+                used += finishCsvCell(c, n, separator, scan);
             }
-            out.append("\r\n", 2);
+            base[used++] = '\r';
+            base[used++] = '\n';
+            out.grew(used);
             out.maybeFlush();
         }
         result.rowsWritten += got;

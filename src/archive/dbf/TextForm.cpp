@@ -55,13 +55,22 @@ int writeGeneralNumber(double value, char decimalPoint, char *out)
     const bool negative = *p == '-';
     if (negative)
         ++p;
+    // "d[.ddd]e[+-]dd": the exponent is within the last five characters.
+    const char *e = r.ptr - 1;
+    while (*e != 'e')
+        --e;
     char digits[24];
-    int n = 0;
-    for (; p != r.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[n++] = *p;
+    int n = 1;
+    digits[0] = *p;
+    if (p + 1 < e) {   // p[1] is the point
+        std::memcpy(digits + 1, p + 2, size_t(e - p - 2));
+        n += int(e - p - 2);
+    }
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    for (const char *x = e + 2; x < r.ptr; ++x)
+        exponent = exponent * 10 + (*x - '0');
+    if (e[1] == '-')
+        exponent = -exponent;
     if (n > 15) {
         const bool exactHalf = n == 16 && digits[15] == '5';
         if (exactHalf) {
@@ -98,11 +107,11 @@ int writeGeneralNumber(double value, char decimalPoint, char *out)
         }
         *o++ = 'e';
         *o++ = exponent < 0 ? '-' : '+';
-        const int e = exponent < 0 ? -exponent : exponent;
-        if (e >= 100)
-            *o++ = char('0' + e / 100);
-        *o++ = char('0' + e / 10 % 10);
-        *o++ = char('0' + e % 10);
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude >= 100)
+            *o++ = char('0' + magnitude / 100);
+        *o++ = char('0' + magnitude / 10 % 10);
+        *o++ = char('0' + magnitude % 10);
     } else if (exponent < 0) {
         *o++ = '0';
         *o++ = decimalPoint;
@@ -215,6 +224,11 @@ int DateTimePattern::write(QDate date, int msecsOfDay, char *out) const
 {
     int y = 0, mo = 0, d = 0;
     date.getDate(&y, &mo, &d);
+    return write(y, mo, d, msecsOfDay, out);
+}
+
+int DateTimePattern::write(int y, int mo, int d, int msecsOfDay, char *out) const
+{
     const int h = msecsOfDay / 3600000, mi = msecsOfDay / 60000 % 60, s = msecsOfDay / 1000 % 60, ms = msecsOfDay % 1000;
     char *o = out;
     auto two = [&o](int v) { *o++ = char('0' + v / 10 % 10); *o++ = char('0' + v % 10); };

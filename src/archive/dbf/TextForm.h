@@ -37,6 +37,7 @@ public:
     explicit DateTimePattern(const QString &pattern = QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     // Writes the text into out (at most maxLength() bytes) and returns its length.
     int write(QDate date, int msecsOfDay, char *out) const;
+    int write(int year, int month, int day, int msecsOfDay, char *out) const;
     int maxLength() const { return maxLength_; }
     QString format(QDate date, int msecsOfDay) const;
 
