@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,113 @@ void replacePoint(char *begin, char *end, char decimalPoint)
 
 } // namespace
 
+// Writes significant digits d1.d2d3... x 10^exponent as "%g" does: fixed notation for
+// exponents -4 .. 14, else d.ddde+XX; trailing zeros are dropped.
+static int writeDigits(bool negative, const char *digits, int n, int exponent, char decimalPoint, char *out)
+{
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+
+    char *o = out;
+    if (negative)
+        *o++ = '-';
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = decimalPoint;
+            std::memcpy(o, digits + 1, size_t(n - 1));
+            o += n - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude >= 100)
+            *o++ = char('0' + magnitude / 100);
+        *o++ = char('0' + magnitude / 10 % 10);
+        *o++ = char('0' + magnitude % 10);
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = decimalPoint;
+        for (int i = -1; i > exponent; --i)
+            *o++ = '0';
+        std::memcpy(o, digits, size_t(n));
+        o += n;
+    } else {
+        const int whole = exponent + 1;
+        for (int i = 0; i < whole; ++i)
+            *o++ = i < n ? digits[i] : '0';
+        if (n > whole) {
+            *o++ = decimalPoint;
+            std::memcpy(o, digits + whole, size_t(n - whole));
+            o += n - whole;
+        }
+    }
+    return int(o - out);
+}
+
+
+// Fast path for the values a grid mostly shows (1e-4 <= |v| < 1e15): the value scaled to a
+// 15-digit integer in 64-bit-mantissa arithmetic is off by far less than the distance to the
+// next rounding decision, except within 1e-4 of a midpoint, which is left to the exact path.
+static bool writeGeneralFast(double value, char decimalPoint, char *out, int *length)
+{
+    if constexpr (std::numeric_limits<long double>::digits < 64) {
+        return false;
+    } else {
+        static const long double kPow10[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
+                                             1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+        const double a = std::fabs(value);
+        if (!(a >= 1e-4 && a < 1e15))
+            return false;
+        // floor(log10(a)) from the binary exponent, at most one too small.
+        quint64 bits = 0;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int binaryExponent = int((bits >> 52) & 0x7FF) - 1023;
+        int x = std::clamp((binaryExponent * 78913) >> 18, -4, 14);
+        long double m = static_cast<long double>(a) * kPow10[14 - x];
+        if (m >= 1e15L && x < 14) {
+            ++x;
+            m = static_cast<long double>(a) * kPow10[14 - x];
+        } else if (m < 1e14L && x > -4) {
+            --x;
+            m = static_cast<long double>(a) * kPow10[14 - x];
+        }
+        if (m < 1e14L || m >= 1e15L)
+            return false;
+        const long long nearest = std::llrint(m);   // the default rounding mode: to nearest
+        const long double off = m - static_cast<long double>(nearest);
+        if (std::fabs(std::fabs(off) - 0.5L) < 1e-4L)
+            return false;
+        quint64 mantissa = quint64(nearest);
+        if (mantissa == 1000000000000000ULL) {
+            mantissa = 100000000000000ULL;
+            if (++x >= 15)
+                return false;
+        }
+        static const char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char digits[16];
+        quint32 high = quint32(mantissa / 100000000);   // 7 digits
+        quint32 low = quint32(mantissa % 100000000);    // 8 digits
+        for (int i = 14; i >= 8; i -= 2) {
+            std::memcpy(digits + i - 1, kPairs + 2 * (low % 100), 2);
+            low /= 100;
+        }
+        for (int i = 6; i >= 1; i -= 2) {
+            std::memcpy(digits + i - 1, kPairs + 2 * (high % 100), 2);
+            high /= 100;
+        }
+        digits[0] = char('0' + high);
+        int n = 15;
+        while (n > 1 && digits[n - 1] == '0')
+            --n;
+        *length = writeDigits(value < 0, digits, n, x, decimalPoint, out);
+        return true;
+    }
+}
+
 // The general form with 15 significant digits, as printf's "%.15g" writes it. The slow part of
 // printing a double is the correctly rounded conversion to 15 digits; the shortest digits that
 // read back as the same double are found much faster, and rounding those to 15 digits gives
@@ -44,6 +152,9 @@ int writeGeneralNumber(double value, char decimalPoint, char *out)
         out[0] = '0';
         return 1;
     }
+    int length = 0;
+    if (writeGeneralFast(value, decimalPoint, out, &length))
+        return length;
     if (std::fabs(value) < std::numeric_limits<double>::min()) {
         const auto slow = std::to_chars(out, out + kMaxNumberText, value, std::chars_format::general, 15);
         replacePoint(out, slow.ptr, decimalPoint);
@@ -92,44 +203,7 @@ int writeGeneralNumber(double value, char decimalPoint, char *out)
             }
         }
     }
-    while (n > 1 && digits[n - 1] == '0')
-        --n;
-
-    char *o = out;
-    if (negative)
-        *o++ = '-';
-    if (exponent < -4 || exponent >= 15) {
-        *o++ = digits[0];
-        if (n > 1) {
-            *o++ = decimalPoint;
-            std::memcpy(o, digits + 1, size_t(n - 1));
-            o += n - 1;
-        }
-        *o++ = 'e';
-        *o++ = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
-        if (magnitude >= 100)
-            *o++ = char('0' + magnitude / 100);
-        *o++ = char('0' + magnitude / 10 % 10);
-        *o++ = char('0' + magnitude % 10);
-    } else if (exponent < 0) {
-        *o++ = '0';
-        *o++ = decimalPoint;
-        for (int i = -1; i > exponent; --i)
-            *o++ = '0';
-        std::memcpy(o, digits, size_t(n));
-        o += n;
-    } else {
-        const int whole = exponent + 1;
-        for (int i = 0; i < whole; ++i)
-            *o++ = i < n ? digits[i] : '0';
-        if (n > whole) {
-            *o++ = decimalPoint;
-            std::memcpy(o, digits + whole, size_t(n - whole));
-            o += n - whole;
-        }
-    }
-    return int(o - out);
+    return writeDigits(negative, digits, n, exponent, decimalPoint, out);
 }
 
 int writeFixedNumber(double value, int decimals, char decimalPoint, char *out)
