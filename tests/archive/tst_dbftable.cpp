@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -534,6 +535,43 @@ private Q_SLOTS:
         for (t.first(); !t.eof(); t.next(), ++i)
             QCOMPARE(t.asInteger(2), typedRows().at(i).i);
         QCOMPARE(i, expectedRows);
+    }
+
+    void damagedHeadersNeverCrashTheReader()
+    {
+        // Random damage to the header and field descriptors (seeded, so a failure repeats):
+        // every table either opens and reads, or raises a TableError.
+        const QString good = dir_.filePath(QStringLiteral("good.dbf"));
+        writeTypedTable(good);
+        const QByteArray original = readFile(good);
+        QVERIFY(original.size() > 32);
+        const int headerLength = quint8(original.at(8)) | quint8(original.at(9)) << 8;
+        QRandomGenerator rng(7);
+        const QString path = dir_.filePath(QStringLiteral("damaged.dbf"));
+        int opened = 0;
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray bytes = original;
+            const int flips = 1 + int(rng.bounded(4));
+            for (int k = 0; k < flips; ++k)
+                bytes[int(rng.bounded(headerLength))] = char(rng.bounded(256));
+            if (round % 10 == 0)
+                bytes.truncate(int(rng.bounded(int(bytes.size()))));
+            writeFile(path, bytes);
+            try {
+                DbfTable t;
+                t.open(path, DbfTable::OpenMode::ReadOnly);
+                for (t.first(); !t.eof(); t.next())
+                    for (int f = 0; f < t.fieldCount(); ++f) {
+                        t.asString(f);
+                        t.value(f);
+                    }
+                QByteArray records;
+                t.readRecords(0, 100, records);
+                ++opened;
+            } catch (const TableError &) {
+            }
+        }
+        QVERIFY(opened > 0);
     }
 
     void tableOfAnotherProgramReadsCommonTypes()
