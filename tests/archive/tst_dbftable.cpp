@@ -500,8 +500,9 @@ private Q_SLOTS:
         const QString path = dir_.filePath(QStringLiteral("bad.dbf"));
         writeTypedTable(path);
         QByteArray bytes = readFile(path);
-        const int headerLength = qFromLittleEndian<quint16>(bytes.constData() + 8);
-        const int recordLength = qFromLittleEndian<quint16>(bytes.constData() + 10);
+        QVERIFY(bytes.size() > 32);
+        const int headerLength = quint8(bytes.at(8)) | quint8(bytes.at(9)) << 8;
+        const int recordLength = quint8(bytes.at(10)) | quint8(bytes.at(11)) << 8;
         switch (damage) {
         case 0: bytes.truncate(20); break;
         case 1: bytes.truncate(32 + 40); break;
