@@ -122,7 +122,8 @@ public:
     int fieldByName(const QString &name) const;
     std::optional<IndexDef> indexDef() const { return index_; }
 
-    // Navigation (Delphi-style: eof() turns true when next() is called on the last row).
+    // Navigation: eof() turns true when next() is called on the last row, so a loop
+    // "for (first(); !eof(); next())" visits every row once.
     qint64 rowCount() const { return qint64(order_.empty() && !mapped_ ? physicalCount_ : qint64(order_.size())); }
     qint64 rowNumber() const { return position_; }   // 0-based, -1 when empty
     bool isEmpty() const { return rowCount() == 0; }
