@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/TableCommand.h"
+#include "cli/ViewCommands.h"
 #include "link/LinkError.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ const char kUsage[] =
     "          | search [--from A] [--to B] [--probe-timeout MS]\n"
     "          | sim --pty [--profile P] [--address N] [--faults SPEC]\n"
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
-    "          | table make-sample FILE --rows N\n";
+    "          | table make-sample FILE --rows N\n"
+    "          | vars system|instant|aux|fixed|user|metro | pat FILE\n";
 
 int run(const QStringList &argv, QTextStream &out, QTextStream &err)
 {
@@ -39,6 +41,7 @@ int run(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("ports"), portsCommand},     {QStringLiteral("identify"), identifyCommand},
         {QStringLiteral("read"), readCommand},       {QStringLiteral("write"), writeCommand},
         {QStringLiteral("clock"), clockCommand},     {QStringLiteral("search"), searchCommand},
+        {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void monitorMasksPassword();
     void usageErrors_data();
     void usageErrors();
+    void varsListsEveryGroup_data();
+    void varsListsEveryGroup();
 
 private:
     struct Result {
@@ -230,6 +232,28 @@ void TestElvorctlPty::usageErrors()
     const Result r = ctl(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(!r.err.isEmpty());
+}
+
+void TestElvorctlPty::varsListsEveryGroup_data()
+{
+    QTest::addColumn<QString>("group");
+    for (const char *g : {"system", "instant", "aux", "fixed", "user", "metro"})
+        QTest::newRow(g) << QString::fromLatin1(g);
+}
+
+void TestElvorctlPty::varsListsEveryGroup()
+{
+    QFETCH(QString, group);
+    const Result r = ctl({QStringLiteral("vars"), group});
+    QCOMPARE(r.exitCode, 0);
+    const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+    QVERIFY(lines.size() > 1);
+    QVERIFY2(lines[0].startsWith(QLatin1String("time=")), qPrintable(lines[0]));
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 2);
+        QVERIFY2(!cells[1].startsWith(QLatin1Char(' ')), qPrintable(lines[i]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestElvorctlPty)
