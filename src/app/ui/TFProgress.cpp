@@ -27,6 +27,7 @@ TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
+    ProgressBar->setValue(0);
     column->addWidget(ProgressBar);
     LProgress = new QLabel(QStringLiteral("0 %"), this);
     LProgress->setObjectName(QStringLiteral("LProgress"));
