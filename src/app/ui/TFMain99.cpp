@@ -487,7 +487,7 @@ void TFMain99::applyTexts()
             actions_.value(name)->setText(caption);
     }
     for (const ControlText &c : kControls) {
-        auto *w = findChild<QWidget *>(QString::fromLatin1(c.name));
+        auto *w = centralWidget()->findChild<QWidget *>(QString::fromLatin1(c.name));
         if (c.caption) {
             if (auto *l = qobject_cast<QLabel *>(w))
                 l->setText(QString::fromUtf8(c.caption));
@@ -498,7 +498,11 @@ void TFMain99::applyTexts()
             w->setToolTip(QString::fromUtf8(c.hint));
     }
 
-    applyWindowTexts(this, kSection);
+    // The menus and the strips only: views shown by the window are its children as well, and
+    // they keep their own texts.
+    setWindowTitle(text("Caption", "QVS82002 - ELVOR 20"));
+    applyWindowTexts(menuBar(), kSection);
+    applyWindowTexts(centralWidget(), kSection);
 
     // Composite captions: the language text followed by the fixed number or letter.
     for (const MenuEntry &m : kMenus)
@@ -506,7 +510,7 @@ void TFMain99::applyTexts()
             actions_.value(QString::fromLatin1(m.name))
                 ->setText(text(m.name, m.caption) + QString::fromUtf8(m.suffix));
     // Hints of the strips also go to the hint panel of the status line.
-    for (QWidget *w : findChildren<QWidget *>())
+    for (QWidget *w : centralWidget()->findChildren<QWidget *>())
         if (!w->toolTip().isEmpty())
             w->setStatusTip(w->toolTip());
     showCollectionState();

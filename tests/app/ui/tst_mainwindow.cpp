@@ -638,11 +638,17 @@ void TestMainWindow::languageChange()
     ShellFixture f;
     writeLanguageFile(f.programFolder() + QStringLiteral("english.lang"),
                       "[Main]\nSetPC=&PC communication...\nMenuUzivatel1=User menu\nHSigNet=Switch collection on\n"
+                      "Label1=Errors:\n"
                       "StrZmenaJazyka=Restart the program to translate the windows that are open.\n");
     writeLanguageFile(f.programFolder() + QStringLiteral("czech.lang"), "[Main]\n");
     QDir(f.home.path()).mkpath(QStringLiteral("elsewhere"));
     writeLanguageFile(f.home.path() + QStringLiteral("/elsewhere/german.lang"), "[Main]\nSetPC=&PC...\n");
     TFMain99 &w = f.start(ShellFixture::options(false, true));
+    // An open view keeps its texts, even where its controls share names with the main window's.
+    auto *view = new QWidget;
+    auto *viewLabel = new QLabel(QStringLiteral("view text"), view);
+    viewLabel->setObjectName(QStringLiteral("Label1"));
+    w.showView(view);
 
     f.prompts.fileNames = {f.programFolder() + QStringLiteral("english.lang")};
     action(w, "Jazyk1")->trigger();
@@ -653,6 +659,8 @@ void TestMainWindow::languageChange()
     QCOMPARE(action(w, "MenuUzivatel1")->text(), QStringLiteral("User menu 1..."));
     QCOMPARE(action(w, "MenuUzivatel2")->text(), QStringLiteral("Menu uživatel 2..."));
     QCOMPARE(panel(w, "SigNet")->toolTip(), QStringLiteral("Switch collection on"));
+    QCOMPARE(w.centralWidget()->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Errors:"));
+    QCOMPARE(viewLabel->text(), QStringLiteral("view text"));
 
     // The same file again: nothing happens.
     f.prompts.fileNames = {f.programFolder() + QStringLiteral("english.lang")};
