@@ -1,7 +1,37 @@
+#include "app/Folders.h"
+#include "app/Prompter.h"
+#include "app/Settings.h"
+#include "app/SingleInstance.h"
+#include "app/StartOptions.h"
 #include "app/TextRegistry.h"
+#include "app/ui/AppContext.h"
+#include "app/ui/AppShell.h"
+#include "app/ui/TFMain99.h"
+#include "app/ui/WidgetPrompter.h"
+#include "link/DeviceCommands.h"
+#include "link/DeviceLink.h"
+#include "link/LinkError.h"
+#include "sim/SimBus.h"
+#include "sim/SimTransport.h"
 
 #include <QApplication>
-#include <QLabel>
+
+using namespace elvor;
+
+namespace {
+
+// The virtual bus behind the port "SIM": an ELVOR 29 at station 0 that answers at any speed,
+// and an ELVOR 20 at station 5 listening at 9600 Bd, so that the address searches find more
+// than one device.
+std::shared_ptr<sim::SimBus> startVirtualBus()
+{
+    auto bus = sim::SimBus::withDevice(0, sim::Profile::Elvor29, sim::AnySpeed);
+    bus->addDevice(5, sim::Profile::Elvor20, 9600, Parity::None);
+    sim::registerSimPort(bus);
+    return bus;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -9,13 +39,42 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    if (const auto status = elvor::runLanguageTemplateSwitch(args))
+    if (const auto status = runLanguageTemplateSwitch(args))
         return *status;
 
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("QVS82002 - ELVOR 20"));
-    window.setWindowTitle(QStringLiteral("QVS82002 - ELVOR 20"));
-    window.resize(640, 400);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("QVS82002"));
+    const StartOptions options = StartOptions::parse(args);
+
+    SingleInstance instance(SingleInstance::keyFor(AppDataFolder()));
+    if (!instance.acquire())
+        return 0;
+
+    WidgetPrompter widgetPrompter;
+    setPrompter(&widgetPrompter);
+    for (const QString &problem : options.problems)
+        prompter().message(Prompter::Icon::Warning, problem);
+
+    const auto bus = startVirtualBus();
+    DeviceLink link;
+    DeviceCommands commands(link);
+    AppContext context{currentSettings(), link, commands};
+    int status = 0;
+    {
+        AppShell shell(context, options);
+        TFMain99 &window = shell.mainWindow();
+        widgetPrompter.setParent(&window);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window, &TFMain99::bringToFront);
+        QObject::connect(&window, &TFMain99::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        try {
+            shell.start();
+        } catch (const ElvorError &e) {
+            prompter().message(Prompter::Icon::Error, e.message());
+            return 1;
+        }
+        status = QApplication::exec();
+        widgetPrompter.setParent(nullptr);
+    }
+    setPrompter(nullptr);
+    return status;
 }

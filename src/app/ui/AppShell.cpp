@@ -1,0 +1,51 @@
+#include "app/ui/AppShell.h"
+
+#include "app/ui/AppContext.h"
+#include "app/ui/MenuWiring.h"
+#include "app/ui/TDMonitor.h"
+#include "app/ui/TFMain99.h"
+#include "app/ui/TFProgress.h"
+#include "link/DeviceCommands.h"
+
+namespace elvor {
+
+AppShell::AppShell(AppContext &context, const StartOptions &options) : ctx_(context), options_(options)
+{
+    main_ = std::make_unique<TFMain99>(ctx_, options_);
+    monitor_ = std::make_unique<TDMonitor>();
+    progress_ = std::make_unique<TFProgress>();
+    password_.setParent(main_.get());
+
+    ctx_.mainWindow = main_.get();
+    ctx_.monitor = monitor_.get();
+    ctx_.progress = progress_.get();
+    ctx_.link.setTrafficObserver(monitor_.get());
+    ctx_.link.setDataWrittenListener(main_.get());
+    ctx_.commands.setProgressSink(progress_.get());
+    ctx_.commands.setPasswordPrompt(&password_);
+    ctx_.commands.setConfirmPrompt(&confirm_);
+
+    wireMenus(*main_, ctx_);
+}
+
+AppShell::~AppShell()
+{
+    ctx_.commands.setConfirmPrompt(nullptr);
+    ctx_.commands.setPasswordPrompt(nullptr);
+    ctx_.commands.setProgressSink(nullptr);
+    ctx_.link.setDataWrittenListener(nullptr);
+    ctx_.link.setTrafficObserver(nullptr);
+    ctx_.progress = nullptr;
+    ctx_.monitor = nullptr;
+    ctx_.mainWindow = nullptr;
+}
+
+void AppShell::start()
+{
+    main_->initialize();
+    main_->show();
+    if (options_.panel)
+        main_->triggerMenu(QStringLiteral("Panel2"));
+}
+
+} // namespace elvor

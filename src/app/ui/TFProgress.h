@@ -1,0 +1,36 @@
+#pragma once
+
+#include "link/LinkInterfaces.h"
+#include "model/ProgressState.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+
+namespace elvor {
+
+// The progress window that long device transfers show between blocks: a bar from 0 to 100 and
+// its percentage. It stays on top while a transfer runs and hides at the end of every transfer.
+// Callers may set another caption before a transfer (the firmware upload names its file).
+class TFProgress final : public QDialog, public ProgressSink {
+    Q_OBJECT
+
+public:
+    explicit TFProgress(QWidget *parent = nullptr);
+
+    void progressStart(qint32 start, qint32 length) override;
+    void progressUpdate(qint32 value) override;
+    void progressFinish() override;
+
+    int percent() const { return state_.percent(); }
+
+private:
+    void showPercent();
+
+    ProgressState state_;
+    QProgressBar *ProgressBar = nullptr;
+    QLabel *LProgress = nullptr;
+};
+
+} // namespace elvor
