@@ -34,7 +34,8 @@ QString boxText(const QString &key, const char *czech)
     return langText(QStringLiteral("SetElvorBox"), key, QString::fromUtf8(czech));
 }
 
-// A printf number with the PC's decimal separator.
+// A printf number with the PC's decimal separator (only the number's point is replaced: the
+// texts around it keep theirs).
 QString localNumber(const char *format, double value)
 {
     QString s = QString::asprintf(format, value);
@@ -163,12 +164,12 @@ BatteryState BatteryState::decode(const QByteArray &record)
 
 QString BatteryState::voltageText() const
 {
-    return localNumber("Min.U bat %5.3f V", double(voltage));
+    return QStringLiteral("Min.U bat ") + localNumber("%5.3f", double(voltage)) + QStringLiteral(" V");
 }
 
 QString BatteryState::temperatureText() const
 {
-    return localNumber("Tmin %5.2f", double(temperature)) + QStringLiteral(" °C");
+    return QStringLiteral("Tmin ") + localNumber("%5.2f", double(temperature)) + QStringLiteral(" °C");
 }
 
 QString BatteryState::timeText() const
