@@ -82,6 +82,7 @@ QString VersionFile::fileName() const
 {
     QString name = QUrl(downloadAddress).fileName();
     // A server's name must not choose another folder: keep what follows any separator.
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1).trimmed();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return kFallbackFileName;
