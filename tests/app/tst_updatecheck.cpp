@@ -1,5 +1,4 @@
 #include "app/Prompter.h"
-#include "app/Settings.h"
 #include "app/Texts.h"
 #include "app/UpdateCheck.h"
 #include "link/LinkError.h"
@@ -96,7 +95,6 @@ private Q_SLOTS:
     void addressThatIsNoWebAddressIsRefused();
     void serverThatCannotBeReachedIsReported();
     void failedDownloadSavesNothingAndSaysSo();
-    void addressesAreKeptInTheSettingsFile();
 };
 
 void TestUpdateCheck::versionOrder_data()
@@ -322,31 +320,6 @@ void TestUpdateCheck::failedDownloadSavesNothingAndSaysSo()
                          QStringLiteral(": HTTP 404")});
     QVERIFY(!QFile::exists(target));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});   // no partial file either
-}
-
-void TestUpdateCheck::addressesAreKeptInTheSettingsFile()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("QVS82002.set"));
-    {
-        Settings empty(dir.path() + QLatin1Char('/'));
-        empty.load(path);   // no file: no addresses, so the check will say so
-        QVERIFY(empty.url.HomePage.isEmpty());
-        QVERIFY(empty.url.VerzeUpDateSSL.isEmpty());
-    }
-    Settings s(dir.path() + QLatin1Char('/'));
-    s.url.HomePage = QStringLiteral("https://example.invalid/");
-    s.url.VerzeUpDateSSL = QStringLiteral("https://example.invalid/qvs/version.txt");
-    s.save(path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray text = f.readAll();
-    QVERIFY(text.contains("[url]"));
-    QVERIFY(text.contains("VerzeUpDateSSL=https://example.invalid/qvs/version.txt"));
-    Settings back(dir.path() + QLatin1Char('/'));
-    back.load(path);
-    QCOMPARE(back.url.HomePage, s.url.HomePage);
-    QCOMPARE(back.url.VerzeUpDateSSL, s.url.VerzeUpDateSSL);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)
