@@ -76,13 +76,20 @@ TNastHeslo::TNastHeslo(DeviceCommands &commands, quint32 subcode, QWidget *paren
 
 int TNastHeslo::exec()
 {
+    if (!load())
+        return Rejected;
+    return QDialog::exec();
+}
+
+bool TNastHeslo::load()
+{
     try {
         showStatus(change_.read());
     } catch (const ElvorError &e) {
         showError(e);
-        return Rejected;
+        return false;
     }
-    return QDialog::exec();
+    return true;
 }
 
 void TNastHeslo::showStatus(const PasswordChange::Status &status)

@@ -22,6 +22,9 @@ public:
 
     // Reads the state first; when that fails the error is shown and the dialog does not open.
     int exec() override;
+    // The reading part of exec(): false (after showing the error) when the state could not be
+    // read.
+    bool load();
 
 Q_SIGNALS:
     // After each step, with the prompt now shown (tests follow the procedure through it).
