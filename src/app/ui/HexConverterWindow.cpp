@@ -31,21 +31,21 @@ const TextRegistration kTexts{
 };
 
 using Kind = HexConverterWindow::Kind;
-const HexConverterWindow::Spec kHexFloat{"TCHexFloat", "HEX -> Single float", Kind::HexToText, 4, "EHex", "Efloat",
+const HexConverterWindow::Row kHexFloat{"TCHexFloat", "HEX -> Single float", Kind::HexToText, 4, "EHex", "Efloat",
                                          &hexToSingleText, nullptr};
-const HexConverterWindow::Spec kHexDouble{"TCHexDouble", "HEX -> Double float", Kind::HexToText, 8, "EHex", "Efloat",
+const HexConverterWindow::Row kHexDouble{"TCHexDouble", "HEX -> Double float", Kind::HexToText, 8, "EHex", "Efloat",
                                           &hexToDoubleText, nullptr};
-const HexConverterWindow::Spec kHexExtended{"TCHexExtended", "HEX -> Extended float", Kind::HexToText, 10, "EHex",
+const HexConverterWindow::Row kHexExtended{"TCHexExtended", "HEX -> Extended float", Kind::HexToText, 10, "EHex",
                                             "Efloat", &hexToExtendedText, nullptr};
-const HexConverterWindow::Spec kHexDosCas{"TCHexDosCas", "HEX -> pkTime ELVOR ", Kind::HexToText, 4, "EHex", "ECas",
+const HexConverterWindow::Row kHexDosCas{"TCHexDosCas", "HEX -> pkTime ELVOR ", Kind::HexToText, 4, "EHex", "ECas",
                                           &hexToPkTimeText, nullptr};
-const HexConverterWindow::Spec kFloatHex{"TCFloatHEX", "Single Float -> HEX", Kind::TextToHex, 4, "Efloat", "EHex",
+const HexConverterWindow::Row kFloatHex{"TCFloatHEX", "Single Float -> HEX", Kind::TextToHex, 4, "Efloat", "EHex",
                                          &singleTextToHex, nullptr};
-const HexConverterWindow::Spec kDoubleHex{"TCDoubleHEX", "Double float -> HEX", Kind::TextToHex, 8, "Efloat", "EHex",
+const HexConverterWindow::Row kDoubleHex{"TCDoubleHEX", "Double float -> HEX", Kind::TextToHex, 8, "Efloat", "EHex",
                                           &doubleTextToHex, nullptr};
-const HexConverterWindow::Spec kExtendedHex{"TCExtendedHEX", "Extended float -> HEX", Kind::TextToHex, 10, "Efloat",
+const HexConverterWindow::Row kExtendedHex{"TCExtendedHEX", "Extended float -> HEX", Kind::TextToHex, 10, "Efloat",
                                             "EHex", &extendedTextToHex, nullptr};
-const HexConverterWindow::Spec kPkTimeHex{"TCpkTimeHEX", "pkTime ELVOR -> HEX", Kind::PkTimeToHex, 4, "ECas", "EHex",
+const HexConverterWindow::Row kPkTimeHex{"TCpkTimeHEX", "pkTime ELVOR -> HEX", Kind::PkTimeToHex, 4, "ECas", "EHex",
                                           nullptr, &pkTimeTextToHex};
 
 // "byte  0      1     2     3   ": the column of each byte above its pair in the mask.
@@ -67,21 +67,21 @@ QLineEdit *field(const char *name, QWidget *parent)
 
 } // namespace
 
-HexConverterWindow::HexConverterWindow(const Spec &spec, QWidget *parent) : QWidget(parent, Qt::Window), spec_(spec)
+HexConverterWindow::HexConverterWindow(const Row &row, QWidget *parent) : QWidget(parent, Qt::Window), row_(row)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QLatin1String(spec.className));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    setObjectName(QLatin1String(row.className));
+    setWindowTitle(QString::fromUtf8(row.caption));
     auto *layout = new QGridLayout(this);
 
-    input_ = field(spec.inputName, this);
-    if (spec.kind == Kind::HexToText) {
+    input_ = field(row.inputName, this);
+    if (row.kind == Kind::HexToText) {
         // Byte pairs separated by blanks; the mask takes hexadecimal digits only.
         QStringList pairs;
-        for (int i = 0; i < spec.bytes; ++i)
+        for (int i = 0; i < row.bytes; ++i)
             pairs.append(QStringLiteral("HH"));
         input_->setInputMask(pairs.join(QLatin1Char(' ')) + QStringLiteral(";_"));
-        auto *ruler = new QLabel(byteRuler(spec.bytes), this);
+        auto *ruler = new QLabel(byteRuler(row.bytes), this);
         ruler->setObjectName(QStringLiteral("LByte"));
         ruler->setFont(input_->font());
         layout->addWidget(ruler, 0, 0);
@@ -91,7 +91,7 @@ HexConverterWindow::HexConverterWindow(const Spec &spec, QWidget *parent) : QWid
         input_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,.\\-]*")), input_));
     }
     layout->addWidget(input_, 1, 0);
-    if (spec.kind == Kind::PkTimeToHex) {
+    if (row.kind == Kind::PkTimeToHex) {
         input_->setText(QStringLiteral("14:36:07"));
         input_->setValidator(nullptr);
         date_ = field("EDat", this);
@@ -104,12 +104,12 @@ HexConverterWindow::HexConverterWindow(const Spec &spec, QWidget *parent) : QWid
     convert_ = new QPushButton(QStringLiteral("Convert"), this);
     convert_->setObjectName(QStringLiteral("BConvert"));
     layout->addWidget(convert_, 1, 1);
-    output_ = field(spec.outputName, this);
+    output_ = field(row.outputName, this);
     output_->setReadOnly(true);
     layout->addWidget(output_, 3, 0, 1, 2);
-    resize(spec.bytes >= 8 ? 460 : 320, sizeHint().height());
+    resize(row.bytes >= 8 ? 460 : 320, sizeHint().height());
 
-    applyWindowTexts(this, QString::fromLatin1(spec.className + 1));
+    applyWindowTexts(this, QString::fromLatin1(row.className + 1));
     connect(convert_, &QPushButton::clicked, this, &HexConverterWindow::convertClick);
 }
 
@@ -130,8 +130,8 @@ bool HexConverterWindow::eventFilter(QObject *watched, QEvent *event)
 void HexConverterWindow::convertClick()
 {
     try {
-        const QString result = spec_.kind == Kind::PkTimeToHex ? spec_.convertTime(input_->text(), date_->text())
-                                                               : spec_.convert(input_->text());
+        const QString result = row_.kind == Kind::PkTimeToHex ? row_.convertTime(input_->text(), date_->text())
+                                                               : row_.convert(input_->text());
         output_->setText(result);
     } catch (const ElvorError &e) {
         showError(e);

@@ -16,7 +16,7 @@ class HexConverterWindow : public QWidget {
 
 public:
     enum class Kind { HexToText, TextToHex, PkTimeToHex };
-    struct Spec {
+    struct Row {
         const char *className;     // "TCHexFloat": object name and language section without "T"
         const char *caption;       // Czech default of the section's Caption
         Kind kind;
@@ -33,13 +33,13 @@ public:
     QPushButton *convertButton() const { return convert_; }
 
 protected:
-    HexConverterWindow(const Spec &spec, QWidget *parent);
+    HexConverterWindow(const Row &row, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void convertClick();
 
-    Spec spec_;
+    Row row_;
     QLineEdit *input_ = nullptr;
     QLineEdit *date_ = nullptr;
     QLineEdit *output_ = nullptr;
