@@ -1,0 +1,15 @@
+#pragma once
+
+#include "sim/ObjectStore.h"
+
+namespace elvor::sim {
+
+// Replaces the serial line record (command 8, Subcode 0) and its companion objects with the
+// generation of the given length: 4 (line A), 8 (lines A to D with byte orders and telegram
+// lengths at 0x10000000, 0x20000000, 0x30000000), 16 (line A with buffer pointers) or 24 (lines
+// A and B with telegram lengths, and the baud rates of line B at 0x01000000). The profiles
+// install 24 (ELVOR 29) and 8 (ELVOR 20); tests of the serial line dialog can pick the other two.
+// Returns false, changing nothing, for any other length.
+bool installSerialLineRecord(ObjectStore &store, int length);
+
+} // namespace elvor::sim
