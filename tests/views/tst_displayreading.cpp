@@ -219,7 +219,7 @@ void TestDisplayReading::clearingWritesOneByte()
     DisplayReader reader(sim.commands, 1250);
     reader.open(kPcStart);
     reader.clearMessages();
-    const QList<ViewSim::Request> w = sim.writes();
+    const QList<ViewSim::Request> w = sim.writeRequests();
     QCOMPARE(w.size(), 1);
     QCOMPARE(w[0].code, quint8(XErrors));
     QCOMPARE(w[0].subcode, DiagnosticMessagesSubcode);

@@ -262,7 +262,7 @@ void TestMaximaReading::zeroingWritesOneByteAndTakesEffect()
         const PkTime before = reader.read(false).zeroed;
         sim.clock.advance(3600);
         reader.zero();
-        const QList<ViewSim::Request> w = sim.writes();
+        const QList<ViewSim::Request> w = sim.writeRequests();
         QCOMPARE(w.size(), 1);
         QCOMPARE(w[0].code, quint8(XMaxima));
         QCOMPARE(w[0].subcode, 0u);

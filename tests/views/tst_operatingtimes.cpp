@@ -182,7 +182,7 @@ void TestOperatingTimes::settingTakesTwoOrThreeCounters()
             QCOMPARE(e.message(), QStringLiteral("Nepodařilo se načíst časy"));
         }
         QVERIFY_THROWS_EXCEPTION(InputError, setting.write({"0000 00:00:01", "0000 00:00:01"}));
-        QVERIFY(sim.writes().isEmpty());
+        QCOMPARE(sim.writes(), 0);
         return;
     }
     QCOMPARE(setting.read().size(), count);
@@ -204,7 +204,7 @@ void TestOperatingTimes::settingWritesWhatItRead()
     OperatingTimeSetting setting(sim.commands);
     QCOMPARE(setting.read(), deviceCounters(sim));
     setting.write({"0001 01:01:01", "0000 99:00:00", "0000 00:00:05"});
-    const QList<ViewSim::Request> w = sim.writes();
+    const QList<ViewSim::Request> w = sim.writeRequests();
     QCOMPARE(w.size(), 1);
     QCOMPARE(w[0].subcode, OperatingTimesSubcode);
     QCOMPARE(w[0].data.size(), 4 * stored.size());
@@ -217,7 +217,7 @@ void TestOperatingTimes::badTextSendsNothing()
     OperatingTimeSetting setting(sim.commands);
     const QList<quint32> before = setting.read();
     QVERIFY_THROWS_EXCEPTION(InputError, setting.write({"0001 01:01:01", "0000 0x:00:00", "0000 00:00:05"}));
-    QVERIFY(sim.writes().isEmpty());
+    QCOMPARE(sim.writes(), 0);
     QCOMPARE(deviceCounters(sim), before);
 }
 

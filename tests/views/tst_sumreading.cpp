@@ -269,7 +269,7 @@ void TestSumReading::userSumsAreWrittenOneByOneAndTakeEffect()
     const LocaleScope cs(QLocale::Czech);
     ViewSim sim(Profile::Elvor29);
     writeUserSums(sim.commands, prepareUserSumWrites(3, {{2, "-17,25"}, {0, "1234,5"}}));
-    const QList<ViewSim::Request> w = sim.writes();
+    const QList<ViewSim::Request> w = sim.writeRequests();
     QCOMPARE(w.size(), 2);
     QCOMPARE(w[0].subcode, 0x03000002u);
     QCOMPARE(w[1].subcode, 0x03000000u);
