@@ -62,7 +62,10 @@ private:
         const quint8 code = quint8(ci - 0xC0);
         const quint32 raw = subcodeOf(request);
         const bool write = (c & 0x70) == 0x40;
-        const quint32 sub = raw & ~elvor::StreamBit;
+        // An object whose own subcode has bit 31 is that object, not a text form.
+        const bool ownSubcode = !write && (raw & elvor::StreamBit) && store.find(code, raw);
+        const quint32 sub = ownSubcode ? raw : raw & ~elvor::StreamBit;
+        const bool stream = !ownSubcode && (raw & elvor::StreamBit);
         if (ci < 0xC0 || ci == 0xD3 || (!write && (raw & 0xFF000000u) == 0x7E000000u))
             return inner_(request);   // passwords and continuations
 
@@ -70,10 +73,10 @@ private:
         if (f != failures.end() && !f->second.empty()) {
             const quint8 rc = f->second.front();
             f->second.pop_front();
-            log.append(Request{write, code, sub, (raw & elvor::StreamBit) != 0, {}});
+            log.append(Request{write, code, sub, stream, {}});
             return errorReply(0, rc);
         }
-        if (!write && (raw & elvor::StreamBit) && store.find(code, raw)) {
+        if (ownSubcode) {
             log.append(Request{false, code, raw, false, {}});
             return longReply(0, ci, 0, store.bytes(code, raw));
         }
