@@ -142,6 +142,8 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
         }
     });
     for (QTableWidget *g : {SGProvoz, SGServis})
+        g->installEventFilter(this);
+    for (QTableWidget *g : {SGProvoz, SGServis})
         connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) { toggleCellMark(g, row, column); });
     applyWindowTexts(this, QStringLiteral("ZDisp"));
 
@@ -265,10 +267,12 @@ void TZDisp::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void TZDisp::resizeEvent(QResizeEvent *event)
+bool TZDisp::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutPageColumns();
+    // The page grids follow their own size, which the layout sets after the window's.
+    if (event->type() == QEvent::Resize && (watched == SGProvoz || watched == SGServis))
+        layoutPageColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TZDisp::layoutPageColumns()
