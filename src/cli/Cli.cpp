@@ -227,8 +227,6 @@ Session::~Session()
 
 void Session::open()
 {
-    if (options_.port.compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0 && !simulator_)
-        simulator_ = startInProcessSimulator(options_);
     link_.openPort();
 }
 

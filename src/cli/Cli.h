@@ -81,7 +81,6 @@ public:
     DeviceLink &link() { return link_; }
     DeviceCommands &commands() { return commands_; }
     const GlobalOptions &options() const { return options_; }
-    // Opens the port (SIM starts the virtual device of the chosen profile first).
     void open();
 
 private:
@@ -90,7 +89,6 @@ private:
     DeviceLink link_;
     DeviceCommands commands_;
     std::unique_ptr<Prompts> prompts_;
-    std::shared_ptr<void> simulator_;
 };
 
 // Commands; each returns the exit status or throws.
@@ -103,7 +101,8 @@ int searchCommand(Session &session, const QStringList &args, QTextStream &out);
 // Runs the virtual device on a pseudo-terminal until killed.
 int simCommand(const GlobalOptions &options, const QStringList &args, QTextStream &out, QTextStream &err);
 
-// The virtual device behind the port name SIM for this process; returns what keeps it alive.
+// Registers the port name SIM for this process: a virtual device of the chosen profile at the
+// chosen station address. Returns what keeps it alive.
 std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &options);
 
 } // namespace elvor::cli

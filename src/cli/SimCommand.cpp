@@ -1,8 +1,80 @@
 #include "cli/Cli.h"
 
+#include "link/LinkError.h"
+#include "sim/FaultSpec.h"
+#include "sim/PtyServer.h"
+#include "sim/SimBus.h"
+#include "sim/SimTransport.h"
+
+#include <csignal>
+
 namespace elvor::cli {
 
-int simCommand(const GlobalOptions &, const QStringList &, QTextStream &, QTextStream &) { throw UsageError(QStringLiteral("sim: not available yet")); }
-std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &) { return {}; }
+namespace {
+
+sim::Profile profileOf(const QString &name)
+{
+    const auto p = sim::profileFromName(name);
+    if (!p)
+        throw UsageError(QStringLiteral("--profile takes elvor20 or elvor29, not \"%1\"").arg(name));
+    return *p;
+}
+
+sim::PtyServer *runningServer = nullptr;
+
+extern "C" void stopServer(int)
+{
+    if (runningServer)
+        runningServer->stop();
+}
+
+} // namespace
+
+std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &options)
+{
+    // The in-process device answers at the station address the command talks to, at any speed.
+    auto bus = sim::SimBus::withDevice(options.address, profileOf(options.profile), sim::AnySpeed);
+    sim::registerSimPort(bus);
+    return bus;
+}
+
+int simCommand(const GlobalOptions &options, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const CommandArgs a(args, {QStringLiteral("--profile"), QStringLiteral("--address"), QStringLiteral("--faults"),
+                               QStringLiteral("--seed")},
+                        {QStringLiteral("--pty"), QStringLiteral("--wire-time")});
+    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults SPEC] [--wire-time]"));
+    if (!a.flag(QStringLiteral("--pty")))
+        throw UsageError(QStringLiteral("sim needs --pty"));
+    const sim::Profile profile = profileOf(a.value(QStringLiteral("--profile")).value_or(options.profile));
+    const auto address = a.value(QStringLiteral("--address"))
+        ? static_cast<quint8>(parseNumber(*a.value(QStringLiteral("--address")), 0, 255, QStringLiteral("--address")))
+        : quint8(0);
+    auto bus = sim::SimBus::withDevice(address, profile, sim::AnySpeed);
+    if (const auto spec = a.value(QStringLiteral("--faults"))) {
+        sim::FaultSpec faults;
+        try {
+            faults = sim::FaultSpec::parse(*spec);
+        } catch (const InputError &e) {
+            throw UsageError(QStringLiteral("--faults: %1").arg(e.message()));
+        }
+        const auto seed = a.value(QStringLiteral("--seed"))
+            ? static_cast<quint64>(parseNumber(*a.value(QStringLiteral("--seed")), 0, INT64_MAX, QStringLiteral("--seed")))
+            : quint64(1);
+        bus->setFaults(faults, seed);
+    }
+    sim::PtyServerOptions serverOptions;
+    serverOptions.wireTime = a.flag(QStringLiteral("--wire-time"));
+    sim::PtyServer server(bus, serverOptions);
+    out << server.path() << '\n';
+    out.flush();
+    err.flush();
+    runningServer = &server;
+    std::signal(SIGTERM, stopServer);
+    std::signal(SIGINT, stopServer);
+    server.run();
+    runningServer = nullptr;
+    return ExitOk;
+}
 
 } // namespace elvor::cli

@@ -43,6 +43,7 @@ int run(const QStringList &argv, QTextStream &out, QTextStream &err)
     const Handler handler = handlers.value(cl.command);
     if (!handler)
         throw UsageError(QStringLiteral("unknown command \"%1\"").arg(cl.command));
+    const std::shared_ptr<void> simulator = startInProcessSimulator(cl.options);
     Session session(cl.options, err);
     return handler(session, cl.args, out);
 }

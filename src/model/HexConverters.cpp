@@ -3,7 +3,7 @@
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/ConversionErrors.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "model/PkTime.h"
 
 #include <QStringList>
@@ -39,18 +39,18 @@ QString hexBytesText(const QByteArray &bytes)
 QString hexToSingleText(const QString &hex)
 {
     const BinaryFloat v = BinaryFloat::fromSingleBits(readU32(parseHexBytes(hex, 4), 0));
-    return exponentText(v, 8, 2, decimalSeparator());
+    return exponentText(v, 8, 2, Locale::current().decimalSeparator());
 }
 
 QString hexToDoubleText(const QString &hex)
 {
     const BinaryFloat v = BinaryFloat::fromDoubleBits(readU64(parseHexBytes(hex, 8), 0));
-    return exponentText(v, 16, 4, decimalSeparator());
+    return exponentText(v, 16, 4, Locale::current().decimalSeparator());
 }
 
 QString hexToExtendedText(const QString &hex)
 {
-    return exponentText(readExtended(parseHexBytes(hex, 10), 0), 20, 10, decimalSeparator());
+    return exponentText(readExtended(parseHexBytes(hex, 10), 0), 20, 10, Locale::current().decimalSeparator());
 }
 
 QString hexToPkTimeText(const QString &hex)
@@ -61,20 +61,20 @@ QString hexToPkTimeText(const QString &hex)
 QString singleTextToHex(const QString &decimal)
 {
     QByteArray bytes;
-    appendU32(bytes, parseDecimal(decimal, decimalSeparator(), SingleFormat).singleBits());
+    appendU32(bytes, parseDecimal(decimal, Locale::current().decimalSeparator(), SingleFormat).singleBits());
     return hexBytesText(bytes);
 }
 
 QString doubleTextToHex(const QString &decimal)
 {
     QByteArray bytes;
-    appendU64(bytes, parseDecimal(decimal, decimalSeparator(), DoubleFormat).doubleBits());
+    appendU64(bytes, parseDecimal(decimal, Locale::current().decimalSeparator(), DoubleFormat).doubleBits());
     return hexBytesText(bytes);
 }
 
 QString extendedTextToHex(const QString &decimal)
 {
-    return hexBytesText(extendedBytes(parseDecimal(decimal, decimalSeparator(), ExtendedFormat)));
+    return hexBytesText(extendedBytes(parseDecimal(decimal, Locale::current().decimalSeparator(), ExtendedFormat)));
 }
 
 QString pkTimeTextToHex(const QString &timeText, const QString &dateText)

@@ -8,7 +8,7 @@ namespace elvor {
 // The logic of the converter windows of the "Testy" menu: raw bytes typed in hexadecimal to
 // floating-point numbers and pkTime values, and back. Every function either returns the whole
 // output text or throws InputError (and then produces nothing). Decimal texts use the decimal
-// separator of numberLocale(); hexadecimal output uses uppercase digits.
+// separator of the current Locale; hexadecimal output uses uppercase digits.
 
 // Byte pairs in memory order ("00 00 80 3F", byte 0 first as it travels in a frame): blanks are
 // removed, each pair gives one byte with its first character as the high nibble, either case.

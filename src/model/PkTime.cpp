@@ -2,7 +2,7 @@
 
 #include "app/Texts.h"
 #include "model/ConversionErrors.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -174,7 +174,7 @@ QString FormatFixedWidth(int width, double x)
     if (integerPart > w)   // cutting would drop leading digits and show a wrong number
         return x < 0 ? overflowDown : overflowUp;
     text.truncate(w);
-    text.replace(u'.', decimalSeparator());
+    text.replace(u'.', Locale::current().decimalSeparator());
     return text;
 }
 

@@ -66,7 +66,7 @@ QString OperatingTimeText(quint32 seconds);
 // width - 2 decimals and at most `width` significant digits, cut to `width` characters.
 // Numbers above 10^width show ">+1E<width>", below -10^width "<-1E<width>"; so does a number
 // whose integer part (with its sign) would not fit, rather than losing its leading digits to the
-// cut. The decimal separator is that of numberLocale().
+// cut. The decimal separator is that of the current Locale.
 QString FormatFixedWidth(int width, double x);
 
 // "0".."9" give 0..9, "A".."F" and "a".."f" 10..15; any other character -1.

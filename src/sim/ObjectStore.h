@@ -21,6 +21,21 @@ struct DeviceReturn {
     QByteArray text;
 };
 
+// Return codes a virtual device answers with on its own. Content handlers may throw any others.
+namespace DeviceRc {
+constexpr quint8 Confirm = 10;           // a write with bit 25 of the Subcode set
+constexpr quint8 WrongPassword = 11;     // the password sent is not the device's
+constexpr quint8 MetroPassword = 12;     // the object needs the metrological password
+constexpr quint8 UserPassword = 13;      // the object needs the user password
+constexpr quint8 NotPresent = 16;        // no such object
+constexpr quint8 ReadOnly = 20;          // the object cannot be written
+constexpr quint8 PasswordLength = 21;    // a new password of the wrong length
+constexpr quint8 PasswordMismatch = 22;  // the confirmation differs from the new password
+constexpr quint8 BadData = 23;           // the data written have the wrong length or value
+constexpr quint8 BadRequest = 24;        // a request without Subcode or with odd parameters
+constexpr quint8 Internal = 25;          // a handler failed in an unexpected way
+} // namespace DeviceRc
+
 struct ReadArgs {
     quint32 subcode = 0;    // as requested, without the stream bit
     QByteArray params;      // bytes after the Subcode: empty, parameter 1, or parameters 1 and 2
@@ -47,6 +62,7 @@ struct SimObject {
     // 12 metrological password.
     quint8 writeLock = 0;
     // A write must come with bit 25 of the Subcode cleared; with it set the device answers 10.
+    // Define such an object at its Subcode without bit 25.
     bool confirm = false;
     // The object also answers every Subcode with the same top byte (items in the low 24 bits);
     // the handlers see the full Subcode.
@@ -55,6 +71,11 @@ struct SimObject {
     // each continuation value is the number of the next record (from 1), so the PC's progress,
     // which is given the record count, moves with the records.
     int recordSize = 0;
+    // A write without data starts a long operation (an archive block's erase): the device
+    // answers the PC's polls with growing continuation values and then 0, and calls this when
+    // the operation completes so that the content can clear itself. Archive blocks (codes 2 to
+    // 5) run such an operation even without it.
+    std::function<void()> command;
 };
 
 // The objects of one virtual device by (command code, Subcode).

@@ -1,7 +1,7 @@
 #include "link/LinkError.h"
 #include "model/BinaryFloat.h"
 #include "model/HexConverters.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -69,12 +69,12 @@ private Q_SLOTS:
 
 void TestConverters::init()
 {
-    setNumberLocale(QLocale::c());
+    Locale::current() = Locale::fromQLocale(QLocale::c());
 }
 
 void TestConverters::cleanup()
 {
-    resetNumberLocale();
+    Locale::current() = Locale::fromQLocale();
 }
 
 void TestConverters::hexToNumberText_data()
@@ -135,7 +135,7 @@ void TestConverters::hexToNumberText()
     QFETCH(QString, locale);
     QFETCH(QString, hex);
     QFETCH(QString, text);
-    setNumberLocale(QLocale(locale));
+    Locale::current() = Locale::fromQLocale(QLocale(locale));
     const Converter convert = kind == 4 ? hexToSingleText : kind == 8 ? hexToDoubleText : hexToExtendedText;
     QCOMPARE(convert(hex), text);
 }
@@ -182,7 +182,7 @@ void TestConverters::numberTextToHex()
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(QString, hex);
-    setNumberLocale(QLocale(locale));
+    Locale::current() = Locale::fromQLocale(QLocale(locale));
     const Converter convert = kind == 4 ? singleTextToHex : kind == 8 ? doubleTextToHex : extendedTextToHex;
     QCOMPARE(convert(text), hex);
 }
@@ -221,7 +221,7 @@ void TestConverters::malformedInputIsRefused()
     QFETCH(QString, converter);
     QFETCH(QString, locale);
     QFETCH(QString, input);
-    setNumberLocale(QLocale(locale));
+    Locale::current() = Locale::fromQLocale(QLocale(locale));
     const QHash<QString, Converter> converters{
         {QStringLiteral("hexToSingle"), hexToSingleText},   {QStringLiteral("hexToDouble"), hexToDoubleText},
         {QStringLiteral("hexToExtended"), hexToExtendedText}, {QStringLiteral("hexToPkTime"), hexToPkTimeText},

@@ -1,6 +1,6 @@
 #include "app/Texts.h"
 #include "link/LinkError.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "model/PkTime.h"
 
 #include <QTest>
@@ -59,7 +59,7 @@ void TestPkTime::initTestCase()
 void TestPkTime::cleanup()
 {
     currentLanguage().clear();
-    resetNumberLocale();
+    Locale::current() = Locale::fromQLocale();
 }
 
 void TestPkTime::texts_data()
@@ -281,7 +281,7 @@ void TestPkTime::fixedWidth()
     QFETCH(int, width);
     QFETCH(double, x);
     QFETCH(QString, text);
-    setNumberLocale(QLocale(locale));
+    Locale::current() = Locale::fromQLocale(QLocale(locale));
     QCOMPARE(FormatFixedWidth(width, x), text);
 }
 

@@ -294,8 +294,6 @@ void TstConfigContent::writtenRecordReadsBack_data()
     QTest::newRow("29 message flags") << e29 << 13 << 0x40000000u << byteAt(1, 7);
     QTest::newRow("29 archive start hour") << e29 << 6 << 0u << byteAt(164, 4);
     QTest::newRow("20 archive block 2 period") << e20 << 6 << 0u << byteAt(40 + 2, 3);
-    QTest::newRow("29 circuit name") << e29 << 16 << 0x18000000u
-                                     << Edit([](QByteArray &b) { b = "Linka\x15 2\r\nVS Jih\r\n"; });
 }
 
 void TstConfigContent::writtenRecordReadsBack()

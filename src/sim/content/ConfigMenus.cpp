@@ -165,15 +165,6 @@ void defineMenu(ObjectStore &store, quint32 subcode, MenuForm form, const Entrie
     };
 }
 
-// ---- circuit name -----------------------------------------------------------------------------
-
-QStringList displayEncodings(Profile profile)
-{
-    if (profile == Profile::Elvor29)
-        return {QStringLiteral("Win1250 (střední Evropa)"), QStringLiteral("Win1251 (azbuka)")};
-    return {QStringLiteral("Win1250 (střední Evropa)")};
-}
-
 // ---- error messages ------------------------------------------------------------------------------
 
 struct Message {
@@ -227,26 +218,7 @@ void installMenusNamesMessages(ObjectStore &store, Profile profile)
         defineMenu(store, 0x30000000, MenuForm::Pairs, menu3, pages);
     }
 
-    // Circuit name: read at 0x18000000, written with the display encoding's index added to the
-    // top byte. The device keeps the lines as sent.
-    const QStringList encodings = displayEncodings(profile);
-    defineReadOnly(store, 16, 0x08000000, textBytes(store, encodings), encodings);
-    const QStringList circuitName = profile == Profile::Elvor29
-        ? QStringList{QStringLiteral("Výměníková stanice"), QStringLiteral("Okruh 1 - teplo")}
-        : QStringList{QStringLiteral("Kotelna Sever"), QStringLiteral("Okruh 1 - voda")};
-    SimObject &name = store.define(16, 0x18000000);
-    name = SimObject{};
-    name.bytes = textBytes(store, circuitName);
-    SimObject *namePtr = &name;
-    for (int enc = 0; enc < encodings.size(); ++enc) {
-        SimObject &target = enc == 0 ? name : store.define(16, 0x18000000u + quint32(enc) * 0x01000000u);
-        if (enc != 0) {
-            target = SimObject{};
-            target.read = [namePtr](const ReadArgs &) { return namePtr->bytes; };
-        }
-        target.writable = true;
-        target.write = [namePtr](const WriteArgs &w) { namePtr->bytes = w.data; };
-    }
+    // The circuit name and the display encodings (command 16) belong to the identity objects.
 
     // Error messages: the texts and the flag bytes share a Subcode; messages in the read-only mask
     // keep their flags whatever is written.

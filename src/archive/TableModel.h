@@ -1,0 +1,78 @@
+#pragma once
+
+#include "archive/TableLayouts.h"
+#include "archive/dbf/DbfTable.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+
+namespace elvor {
+
+// The rows of a table for the viewer's grid, read-only. Rows are read from the file when the
+// grid asks for them, a page at a time, and only a few pages are kept: a table of millions of
+// rows opens at once. Column titles come from the label file; float columns take the chosen
+// alignment and number format.
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The viewer's alignment choices for float columns (setting ZarovnaniFloat).
+    enum FloatAlignment { AlignLeft = 0, AlignRight = 1, AlignCenter = 2 };
+
+    explicit TableModel(QObject *parent = nullptr);
+
+    void openTable(const QString &path);
+    void closeTable();
+    bool isOpen() const { return table_.isOpen(); }
+    const DbfTable &table() const { return table_; }
+
+    // The row time field (see timeFieldOf), -1 when there is none.
+    int timeField() const { return timeField_; }
+    QString columnTitle(int column) const;
+    // Grid column widths by field type: 140 strings, 90 integers, 120 others.
+    static int columnWidth(FieldType type);
+
+    void setFloatAlignment(int alignment);
+    int floatAlignment() const { return floatAlignment_; }
+    // "default" (or "") for the general form, or "0.0" ... "0.00000000000000000".
+    void setFloatFormat(const QString &format);
+    void setTextForm(const TextForm &form);
+
+    // Rows appended through another handle (the data collection) become visible.
+    void refresh();
+
+    // Values for the chart: the float value and the row time of a row.
+    double numberAt(int row, int column) const;
+    QDateTime timeAt(int row) const;
+
+    // Deletes the rows of the period through a writable handle and shows what is left;
+    // returns the number deleted. The period "vše" closes the model and deletes the file.
+    qint64 deletePeriod(const QDateTime &start, const QDateTime &end,
+                        const std::function<void(qint64, qint64)> &progress = {});
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    const char *recordAt(int row) const;
+    void clearCache() const;
+
+    DbfTable table_;
+    LabelFile labels_;
+    int rows_ = 0;
+    int timeField_ = -1;
+    int floatAlignment_ = AlignRight;
+    int floatDecimals_ = -1;
+    TextForm form_;
+
+    static constexpr int kPageRows = 256;
+    static constexpr int kMaxPages = 32;
+    mutable QHash<qint64, QByteArray> pages_;
+    mutable QList<qint64> recent_;   // most recently used page last
+};
+
+} // namespace elvor

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace elvor::sim {
+
+// Faults the virtual bus injects into its answers, each selected by name:
+//   silence           the request is not heard: nothing executed, nothing answered
+//   bad-fcs           the checksum of a long answer is wrong
+//   other-station     a long answer comes from the next station address (valid checksum)
+//   wrong-start       the first byte is neither 0x68 nor 0xE5
+//   length-mismatch   the two length bytes of a long answer differ
+//   truncated[:K]     only the first K bytes of the answer arrive (default: half of it)
+//   slow[:MS]         the answer comes MS milliseconds late (default 1000); only felt with the
+//                     wire time emulated or on a pseudo-terminal
+//   device-error:N    the request is refused with an error reply carrying return code N
+// and, optionally, by when it strikes:
+//   NAME#N            the N-th request on the bus (counted from 1, every frame the PC sends)
+//   NAME#N-M          requests N to M
+//   NAME@P            each request with the chance P (0 to 1), from a seeded generator so that
+//                     a run can be repeated
+//   NAME              every request
+// A fault list is comma-separated: "bad-fcs#1-3,silence@0.1". The answer-changing faults act
+// on the answer the device gave (so the request was executed); an answer of 0xE5 has no checksum,
+// station or length to spoil and passes unchanged through those three.
+enum class FaultKind { Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError };
+
+struct FaultItem {
+    FaultKind kind = FaultKind::Silence;
+    int argument = -1;          // truncated: bytes kept, slow: ms, device-error: return code
+    quint64 first = 0;          // request numbers from 1; 0 when not selected by number
+    quint64 last = 0;
+    double rate = 1.0;          // below 1: the chance per request
+
+    bool selectedByNumber() const { return first != 0; }
+    bool selectedByRate() const { return rate < 1.0; }
+};
+
+class FaultSpec {
+public:
+    // Throws InputError naming the item that cannot be understood.
+    static FaultSpec parse(const QString &text);
+
+    bool isEmpty() const { return items_.isEmpty(); }
+    const QList<FaultItem> &items() const { return items_; }
+    void append(const FaultItem &item) { items_.append(item); }
+    // The list written back in the form parse() takes.
+    QString toString() const;
+
+    static QString kindName(FaultKind kind);
+
+private:
+    QList<FaultItem> items_;
+};
+
+// What happens to one request.
+struct FaultPlan {
+    bool silence = false;
+    int deviceError = -1;            // the forced return code, or -1
+    QList<FaultItem> corruptions;    // applied to the answer in list order
+    int delayMs = 0;
+};
+
+// Counts the requests on a bus and decides the faults of each.
+class FaultInjector {
+public:
+    explicit FaultInjector(FaultSpec spec = {}, quint64 seed = 1);
+
+    void reset(FaultSpec spec, quint64 seed = 1);
+    const FaultSpec &spec() const { return spec_; }
+    // Counts one request and returns its faults.
+    FaultPlan next();
+    quint64 requestCount() const { return count_; }
+
+    // The answer as the fault leaves it.
+    static QByteArray corrupt(const QByteArray &reply, const FaultItem &item);
+
+private:
+    double draw();
+
+    FaultSpec spec_;
+    quint64 state_ = 0;
+    quint64 count_ = 0;
+};
+
+} // namespace elvor::sim

@@ -1,0 +1,124 @@
+#include "FakeTransport.h"
+
+#include "app/Settings.h"
+#include "link/LinkError.h"
+#include "link/PortSetup.h"
+
+#include <QTest>
+
+using namespace elvor;
+
+namespace {
+
+// A port that refuses to open, as a device unplugged since the settings were saved.
+class DeadTransport final : public Transport {
+public:
+    void open(const PortSettings &s) override { throw LinkError(QStringLiteral("Port  %1  nelze otevřít").arg(s.name)); }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    void purge() override {}
+    void write(const QByteArray &) override {}
+    QByteArray read(qsizetype, int) override { return {}; }
+    void setRts(bool) override {}
+    void setDtr(bool) override {}
+    void idle(int) override {}
+};
+
+} // namespace
+
+class TestPortSetup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void speedIndexOf_data();
+    void speedIndexOf();
+    void speedTexts_data();
+    void speedTexts();
+    void savedPortMatchesWhateverItsCase();
+    void failureSwitchesStartOptionsOff();
+};
+
+void TestPortSetup::speedIndexOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("index");
+    QTest::newRow("with blanks") << "115 200" << 15;
+    QTest::newRow("list text") << "       4 800" << 6;
+    QTest::newRow("shown 153 000 is no entry") << "153 000" << 7;
+    QTest::newRow("true rate of entry 18") << "153600" << 18;
+    QTest::newRow("last") << "2 000 000" << 42;
+    QTest::newRow("not a number") << "fast" << 7;
+}
+
+void TestPortSetup::speedIndexOf()
+{
+    QFETCH(QString, text);
+    QFETCH(int, index);
+    QCOMPARE(SpeedIndexOf(text), index);
+}
+
+void TestPortSetup::speedTexts_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("4800") << 6 << "       4 800";
+    QTest::newRow("115200") << 15 << "     115 200";
+    QTest::newRow("153600 shown as 153 000") << 18 << "     153 000";
+    QTest::newRow("2000000") << 42 << "   2 000 000";
+    QTest::newRow("300") << 0 << "         300";
+}
+
+void TestPortSetup::speedTexts()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QCOMPARE(speedText(index), text);
+    QCOMPARE(SpeedIndexOf(text), index == 18 ? DefaultSpeedIndex : index);
+}
+
+void TestPortSetup::savedPortMatchesWhateverItsCase()
+{
+    FakeTransport *port = nullptr;
+    registerTransport(QStringLiteral("FAKE"), [&] {
+        auto t = std::make_unique<FakeTransport>();
+        port = t.get();
+        return t;
+    });
+    Settings s;
+    s.SetPC.RS485PortName = QStringLiteral("fake");
+    s.SetPC.DA = 7;
+    s.SetPC.RS485IxSpeed = 15;
+    s.SetPC.IParita = 2;
+    s.SetPCAdv.IFlowControl = 5;
+    s.SetPCAdv.TimeSlot = 1500;
+    s.SetPCAdv.MaxRetransmission = 2;
+    DeviceLink link;
+    ApplyPortSettings(s, link);
+    QVERIFY(port && port->isOpen());
+    QCOMPARE(s.SetPC.RS485PortName, QStringLiteral("fake"));
+    QCOMPARE(link.portSettings().baudRate, 115200u);
+    QCOMPARE(link.portSettings().parity, Parity::Even);
+    QCOMPARE(link.portSettings().lineControl, quint8(5));
+    QCOMPARE(link.timeSlot(), 1500u);
+    QCOMPARE(link.stationAddress(), quint8(7));
+    QCOMPARE(link.maxRetransmission(), quint8(2));
+    unregisterTransport(QStringLiteral("FAKE"));
+}
+
+void TestPortSetup::failureSwitchesStartOptionsOff()
+{
+    registerTransport(QStringLiteral("DEAD"), [] { return std::make_unique<DeadTransport>(); });
+    Settings s;
+    s.SetPC.RS485PortName = QStringLiteral("DEAD");
+    s.SberDat.PoSpusteni = true;
+    s.Main.StartTestZateze = true;
+    DeviceLink link;
+    QVERIFY_THROWS_EXCEPTION(LinkError, ApplyPortSettings(s, link));
+    QVERIFY(!s.SberDat.PoSpusteni);
+    QVERIFY(!s.Main.StartTestZateze);
+    QVERIFY(!link.isOpen());
+    unregisterTransport(QStringLiteral("DEAD"));
+}
+
+QTEST_GUILESS_MAIN(TestPortSetup)
+#include "tst_portsetup.moc"
