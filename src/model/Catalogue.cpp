@@ -1,12 +1,12 @@
 #include "model/Catalogue.h"
 
+#include "app/Locale.h"
 #include "app/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/ConversionErrors.h"
-#include "model/NumberLocale.h"
 #include "model/TextObject.h"
 
 #include <bit>
@@ -47,7 +47,7 @@ QString fixedText(float value, int width, int decimals)
         s = v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     else {
         s = QString::asprintf("%.*f", decimals, v);
-        s.replace(QLatin1Char('.'), decimalSeparator());
+        s.replace(QLatin1Char('.'), Locale::current().decimalSeparator());
     }
     return s.rightJustified(width, QLatin1Char(' '));
 }
@@ -145,7 +145,7 @@ quint32 parseVariableValue(const QString &text)
     const QString t = text.trimmed();
     if (t == QLatin1String("NAN"))
         return NanValueBits;
-    const BinaryFloat f = parseDecimal(t, decimalSeparator(), SingleFormat);
+    const BinaryFloat f = parseDecimal(t, Locale::current().decimalSeparator(), SingleFormat);
     // A number that rounds to infinity in a single float is out of range like any other.
     if (!f.isFinite())
         throw floatOverflowError(text);

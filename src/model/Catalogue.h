@@ -71,7 +71,7 @@ float floatFromBits(quint32 bits);
 quint32 bitsFromFloat(float value);   // any NaN gives NanValueBits
 bool isNanBits(quint32 bits);
 
-// Number texts. The decimal separator is that of numberLocale().
+// Number texts. The decimal separator is that of Locale::current().
 // A variable value: "  %9.9f" (two blanks, at least nine characters, nine decimals); a NaN is
 // "NAN" and an infinity "INF"/"-INF", right-aligned in the same nine characters.
 QString formatVariableValue(float value);

@@ -397,4 +397,15 @@ PatFile PatFile::fromIni(const IniFile &ini)
     return f;
 }
 
+QStringList PatFile::circuitListing() const
+{
+    QStringList lines{QStringLiteral("circuits=") + QString::number(circuitCount)};
+    for (const PatCircuit &c : circuits) {
+        lines.append(QStringList{QString::number(c.number), mediumName(c.medium), QString::number(c.measurement),
+                                 c.title()}
+                         .join(QLatin1Char('\t')));
+    }
+    return lines;
+}
+
 } // namespace elvor

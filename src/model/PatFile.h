@@ -115,6 +115,10 @@ public:
     // PocOkruhu, or 2 / 1 by Dvouokr when PocOkruhu is absent (255); kept within 0..4.
     int circuitCount = 0;
     QList<PatCircuit> circuits;   // circuitCount records, circuit 1 first
+
+    // For scripts: "circuits=N", then per circuit its number, medium name, measurement kind and
+    // title, separated by tabs.
+    QStringList circuitListing() const;
 };
 
 } // namespace elvor

@@ -161,4 +161,17 @@ bool VariableViewLogic::acceptsCharacter(QChar c)
     return (c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.';
 }
 
+QStringList variableListing(DeviceCommands &commands, const VariableGroup &group, int codePage)
+{
+    CatalogueReader reader(commands, codePage);
+    const QStringList names = reader.readNames(group);
+    const ValueObject values = reader.readValues(group, names.size());
+    QStringList lines{QStringLiteral("time=") + PkTimeToText(values.time)};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString value = i < values.count() ? formatVariableValue(values.value(i)).trimmed() : QString();
+        lines.append(names.at(i) + QLatin1Char('\t') + value);
+    }
+    return lines;
+}
+
 } // namespace elvor

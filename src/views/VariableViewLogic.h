@@ -105,4 +105,10 @@ private:
     QString timeText_;
 };
 
+// The group as text lines for scripts: "time=" and the device time of the reading, then
+// "name<TAB>value" per entry, the value as the view shows it without the leading blanks ("NAN"
+// for a value that is none; empty for an entry the value object does not reach). Link and device
+// errors pass on.
+QStringList variableListing(DeviceCommands &commands, const VariableGroup &group, int codePage);
+
 } // namespace elvor

@@ -1,7 +1,7 @@
 #include "link/LinkError.h"
 #include "model/Bytes.h"
 #include "model/Catalogue.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "views/ViewTestDevice.h"
 
 #include <QtTest>
@@ -29,18 +29,13 @@ QByteArray countingFloats(int n)
     return out;
 }
 
-QLocale localeWith(QChar separator)
-{
-    return separator == u',' ? QLocale(QLocale::Czech, QLocale::CzechRepublic) : QLocale(QLocale::C);
-}
-
 } // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { resetNumberLocale(); }
+    void cleanup() { Locale::current() = Locale(); }
 
     void groupTable_data();
     void groupTable();
@@ -183,7 +178,7 @@ void TestCatalogue::valueTexts()
     QFETCH(quint32, bits);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    setNumberLocale(localeWith(separator));
+    Locale::current().setDecimalSeparator(separator);
     QCOMPARE(formatVariableValue(floatFromBits(bits)), expected);
     QCOMPARE(isNanText(expected), isNanBits(bits));
 }
@@ -209,7 +204,7 @@ void TestCatalogue::limitTexts()
     QFETCH(float, second);
     QFETCH(QChar, separator);
     QFETCH(QString, expected);
-    setNumberLocale(localeWith(separator));
+    Locale::current().setDecimalSeparator(separator);
     QCOMPARE(formatLimitsCell(first, unit, second), expected);
     GroupLimits limits{{first}, {second}, {unit}};
     QCOMPARE(limits.cell(0), expected);
@@ -235,7 +230,7 @@ void TestCatalogue::typedValues()
     QFETCH(QString, text);
     QFETCH(QChar, separator);
     QFETCH(quint32, bits);
-    setNumberLocale(localeWith(separator));
+    Locale::current().setDecimalSeparator(separator);
     QCOMPARE(parseVariableValue(text), bits);
 }
 
@@ -257,7 +252,7 @@ void TestCatalogue::badTypedValuesAreRefused()
 {
     QFETCH(QString, text);
     QFETCH(QChar, separator);
-    setNumberLocale(localeWith(separator));
+    Locale::current().setDecimalSeparator(separator);
     try {
         parseVariableValue(text);
         QFAIL("accepted");
@@ -269,7 +264,7 @@ void TestCatalogue::badTypedValuesAreRefused()
 
 void TestCatalogue::nanConstantIsWrittenAsQuietNan()
 {
-    setNumberLocale(localeWith(u'.'));
+    Locale::current().setDecimalSeparator(u'.');
     const QString shown = formatVariableValue(floatFromBits(NanValueBits));
     const QByteArray block = encodeValues({parseVariableValue(shown), parseVariableValue(QStringLiteral("1"))});
     QCOMPARE(block.toHex(), QByteArray("0000c0ff0000803f"));

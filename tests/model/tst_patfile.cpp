@@ -57,6 +57,7 @@ private Q_SLOTS:
     void fixtureValues();
     void fixtureCircuits();
     void stampsOfAPairThatDiffer();
+    void circuitListingForScripts();
     void defaultsOfAnEmptyFile_data();
     void defaultsOfAnEmptyFile();
     void circuitCount_data();
@@ -146,6 +147,14 @@ void TestPatFile::stampsOfAPairThatDiffer()
     QCOMPARE(PatFile::readTPat(kFixtureDat), QStringLiteral("20240101080000"));
     QCOMPARE(PatFile::read(kFixture).tPat, QStringLiteral("20240314103712"));
     QCOMPARE(PatFile::read(kFixture).circuitCount, 3);
+}
+
+void TestPatFile::circuitListingForScripts()
+{
+    QCOMPARE(PatFile::read(kFixture).circuitListing(),
+             (QStringList{"circuits=3", "1\tsteam\t1\t1.okruh - PÁRA", "2\tliquid\t4\t2.okruh - KAPALINA",
+                          "3\tgas\t6\t3.okruh - PLYN"}));
+    QCOMPARE(fromText("[Aplikace-ZD]\r\nPocOkruhu=0\r\n").circuitListing(), QStringList{"circuits=0"});
 }
 
 void TestPatFile::defaultsOfAnEmptyFile_data()
