@@ -1,10 +1,10 @@
 #include "views/SumReading.h"
 
+#include "app/Locale.h"
 #include "app/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 #include "model/Bytes.h"
-#include "model/NumberLocale.h"
 #include "views/ViewNumbers.h"
 
 namespace elvor {
@@ -128,7 +128,7 @@ QList<UserSumWrite> prepareUserSumWrites(int format, const QList<UserSumEntry> &
                                       QStringLiteral("Pro nastavení použijte Single, Double nebo Extended formát !")));
         UserSumWrite w;
         w.subcode = sumValuesSubcode(format) + quint32(e.index);
-        const QChar sep = decimalSeparator();
+        const QChar sep = Locale::current().decimalSeparator();
         switch (format) {
         case 1:
             appendU32(w.bytes, parseDecimal(e.text, sep, SingleFormat).singleBits());

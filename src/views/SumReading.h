@@ -67,7 +67,7 @@ struct UserSumWrite {
 };
 // Converts every entry first, so that a format without a settable form ("Pro nastavení použijte
 // Single, Double nebo Extended formát !") or a text that is not a number stops everything before
-// the first byte is sent. Numbers use the decimal separator of numberLocale().
+// the first byte is sent. Numbers use the decimal separator of Locale::current().
 QList<UserSumWrite> prepareUserSumWrites(int format, const QList<UserSumEntry> &entries);
 // Writes them one by one in the given order (command 24); a device error stops the loop and the
 // writes before it stay done.

@@ -1,6 +1,6 @@
 #include "views/ViewNumbers.h"
 
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 
 namespace elvor {
 
@@ -24,7 +24,7 @@ QString generalNumberText(const BinaryFloat &value, int significantDigits)
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
 
-    const QChar sep = decimalSeparator();
+    const QChar sep = Locale::current().decimalSeparator();
     QString out = negative ? QStringLiteral("-") : QString();
     if (exp10 >= significantDigits || exp10 < -5) {
         out += digits.at(0);

@@ -6,7 +6,7 @@
 #include "views/ViewSim.h"
 
 #include "link/LinkError.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "sim/content/ViewModel.h"
 #include "views/MaximaReading.h"
 #include "views/OperatingTimes.h"
@@ -64,8 +64,7 @@ class TestSumsCommands : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { setNumberLocale(QLocale::c()); }
-    void cleanupTestCase() { resetNumberLocale(); }
+    void initTestCase() { Locale::current().setDecimalSeparator(u'.'); }
     void sums_data();
     void sums();
     void badArgumentsSendNothing_data();

@@ -1,7 +1,7 @@
 #include "views/ViewSim.h"
 
 #include "link/LinkError.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
 #include "views/MaximaReading.h"
@@ -47,9 +47,11 @@ QString deviceNumber(float v)
     return std::isnan(v) ? QStringLiteral("NAN") : QString::number(double(v), 'g', 10);
 }
 
+// The decimal separator in force while the scope lives.
 struct LocaleScope {
-    explicit LocaleScope(QLocale::Language l) { setNumberLocale(QLocale(l)); }
-    ~LocaleScope() { resetNumberLocale(); }
+    elvor::Locale saved = elvor::Locale::current();
+    explicit LocaleScope(QChar separator) { elvor::Locale::current().setDecimalSeparator(separator); }
+    ~LocaleScope() { elvor::Locale::current() = saved; }
 };
 
 } // namespace
@@ -113,7 +115,7 @@ void TestMaximaReading::decodes()
     QFETCH(QStringList, first);
     QFETCH(QStringList, second);
     QFETCH(bool, refused);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     try {
         if (form == 2) {
             const DecodedOlderPeaks p = decodeOlderPeaks(payload);
@@ -186,7 +188,7 @@ void TestMaximaReading::valuesMatchTheDevice()
     QFETCH(Profile, profile);
     QFETCH(bool, previous);
     QFETCH(QString, counts);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     ViewSim sim(profile);
     sim.clock.advance(3 * 86400);   // some quarter hours and minutes of this period have passed
     const bool newer = profile == Profile::Elvor29;
@@ -230,7 +232,7 @@ void TestMaximaReading::minuteRowsFollowTheSecondPeaks()
 {
     QFETCH(QByteArray, minutes);
     QFETCH(QStringList, shown);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XMaxima, 0x19000000, minutes);
     const MaximaReading r = MaximaReader(sim.commands).read(false);

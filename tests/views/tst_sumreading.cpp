@@ -1,7 +1,7 @@
 #include "views/ViewSim.h"
 
 #include "link/LinkError.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
 #include "views/SumReading.h"
@@ -19,9 +19,11 @@ namespace {
 // pkTime 0x3458B000 (12.01.2013 11:00:00) as it travels.
 const QByteArray kStamp = QByteArray::fromHex("00b05834");
 
+// The decimal separator in force while the scope lives.
 struct LocaleScope {
-    explicit LocaleScope(QLocale::Language l) { setNumberLocale(QLocale(l)); }
-    ~LocaleScope() { resetNumberLocale(); }
+    elvor::Locale saved = elvor::Locale::current();
+    explicit LocaleScope(QChar separator) { elvor::Locale::current().setDecimalSeparator(separator); }
+    ~LocaleScope() { elvor::Locale::current() = saved; }
 };
 
 } // namespace
@@ -79,7 +81,7 @@ void TestSumReading::decodesEveryFormat()
     QFETCH(int, format);
     QFETCH(QByteArray, values);
     QFETCH(QStringList, texts);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     const SumReading r = decodeSumValues(kStamp + values, format);
     QCOMPARE(r.time, PkTime(0x3458B000));
     QCOMPARE(r.format, format);
@@ -89,7 +91,7 @@ void TestSumReading::decodesEveryFormat()
 
 void TestSumReading::decimalCommaFollowsTheLocale()
 {
-    const LocaleScope cs(QLocale::Czech);
+    const LocaleScope cs(u',');
     QCOMPARE(decodeSumValues(kStamp + QByteArray::fromHex("00000000000000a000c0"), 3).texts,
              QStringList{"-2,5"});
     QCOMPARE(decodeSumValues(kStamp + QByteArray::fromHex("0000000000007044"), 2).texts,
@@ -176,7 +178,7 @@ void TestSumReading::valuesMatchTheDevice()
     QFETCH(Profile, profile);
     QFETCH(int, code);
     QFETCH(int, format);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     ViewSim sim(profile);
     const SumReading r = readSumValues(sim.commands, quint8(code), format);
     QCOMPARE(r.format, format);
@@ -243,7 +245,7 @@ void TestSumReading::userSumConversion()
     QFETCH(QStringList, texts);
     QFETCH(QString, error);
     QFETCH(QByteArray, lastBytes);
-    const LocaleScope c(QLocale::C);
+    const LocaleScope c(u'.');
     QList<UserSumEntry> entries;
     for (int i = 0; i < texts.size(); ++i)
         entries.append({i + 2, texts.at(i)});
@@ -266,7 +268,7 @@ void TestSumReading::userSumConversion()
 
 void TestSumReading::userSumsAreWrittenOneByOneAndTakeEffect()
 {
-    const LocaleScope cs(QLocale::Czech);
+    const LocaleScope cs(u',');
     ViewSim sim(Profile::Elvor29);
     writeUserSums(sim.commands, prepareUserSumWrites(3, {{2, "-17,25"}, {0, "1234,5"}}));
     const QList<ViewSim::Request> w = sim.writeRequests();

@@ -2,7 +2,7 @@
 
 #include "app/Prompter.h"
 #include "app/Texts.h"
-#include "model/NumberLocale.h"
+#include "app/Locale.h"
 #include "sim/content/ViewModel.h"
 #include "views/MaximaReading.h"
 #include "views/ui/TZobrMaxima.h"
@@ -59,19 +59,21 @@ private Q_SLOTS:
 
 private:
     ScriptedPrompter prompts_;
+    Locale savedLocale_;
 };
 
 void TestMaximaWindow::init()
 {
     prompts_ = ScriptedPrompter();
     setPrompter(&prompts_);
-    setNumberLocale(QLocale::c());
+    savedLocale_ = Locale::current();
+    Locale::current().setDecimalSeparator(u'.');
 }
 
 void TestMaximaWindow::cleanup()
 {
     setPrompter(nullptr);
-    resetNumberLocale();
+    Locale::current() = savedLocale_;
     currentLanguage().clear();
 }
 
