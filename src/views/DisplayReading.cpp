@@ -6,6 +6,8 @@
 #include "model/Bytes.h"
 #include "model/DeviceClock.h"
 
+#include <algorithm>
+
 namespace elvor {
 
 PageColumns twoLinePages(const TextObject &text)

@@ -6,6 +6,8 @@
 #include "model/Bytes.h"
 #include "model/ConversionErrors.h"
 
+#include <algorithm>
+
 namespace elvor {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "model/Bytes.h"
 #include "views/ViewNumbers.h"
 
+#include <algorithm>
+
 namespace elvor {
 
 namespace {

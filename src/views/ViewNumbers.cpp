@@ -2,6 +2,9 @@
 
 #include "app/Locale.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace elvor {
 
 QString generalNumberText(const BinaryFloat &value, int significantDigits)
