@@ -1,0 +1,139 @@
+#include "views/MaximaReading.h"
+
+#include "link/DeviceCommands.h"
+#include "link/LinkError.h"
+#include "model/BinaryFloat.h"
+#include "model/Bytes.h"
+#include "views/ViewNumbers.h"
+
+namespace elvor {
+
+namespace {
+
+constexpr quint8 kMaxima = XMaxima;
+
+TextObject optionalText(DeviceCommands &commands, quint32 subcode, int codePage)
+{
+    try {
+        return readTextObject(commands, kMaxima, subcode, codePage);
+    } catch (const DeviceError &e) {
+        if (!isNotPresent(e.returnCode()))
+            throw;
+        return {};
+    }
+}
+
+} // namespace
+
+QString MaximumEntry::valueText() const
+{
+    return present ? generalNumberText(BinaryFloat::fromSingleBits(valueBits), MaximaDigits) : QString();
+}
+
+QString MaximumEntry::timeText() const
+{
+    return present ? PkTimeToText(time) : QString();
+}
+
+QString MaximaReading::countText() const
+{
+    return QStringLiteral("%1/%2/%3").arg(maxima.size()).arg(minutePeaks.size()).arg(secondPeaks.size());
+}
+
+PkTime decodeZeroingTime(const QByteArray &payload)
+{
+    return readU32(payload, 0);
+}
+
+DecodedMaxima decodeOlderQuarterHours(const QByteArray &payload)
+{
+    const qsizetype n = (payload.size() / 8) % 32;
+    requireBytes(payload, 0, 4 + 8 * n);
+    DecodedMaxima out;
+    out.time = readU32(payload, 0);
+    for (qsizetype i = 0; i < n; ++i)
+        out.entries.append({readU32(payload, 4 + 4 * i), readU32(payload, 4 + 4 * n + 4 * i)});
+    return out;
+}
+
+DecodedMaxima decodePairs(const QByteArray &payload)
+{
+    const qsizetype n = (payload.size() / 8) % 32;
+    requireBytes(payload, 0, 4 + 8 * n);
+    DecodedMaxima out;
+    out.time = readU32(payload, 0);
+    for (qsizetype i = 0; i < n; ++i)
+        out.entries.append({readU32(payload, 4 + 8 * i), readU32(payload, 8 + 8 * i)});
+    return out;
+}
+
+DecodedOlderPeaks decodeOlderPeaks(const QByteArray &payload)
+{
+    const qsizetype m = (payload.size() / 16) % 16;
+    requireBytes(payload, 0, 4 + 16 * m);
+    DecodedOlderPeaks out;
+    out.time = readU32(payload, 0);
+    for (qsizetype i = 0; i < m; ++i) {
+        out.minutes.append({readU32(payload, 4 + 4 * i), readU32(payload, 4 + 8 * m + 4 * i)});
+        out.seconds.append({readU32(payload, 4 + 4 * m + 4 * i), readU32(payload, 4 + 12 * m + 4 * i)});
+    }
+    return out;
+}
+
+MaximaReading MaximaReader::read(bool previous)
+{
+    const quint32 a = previous ? MaximaPreviousPeriod : 0;
+    MaximaReading r;
+    if (!newerForm_) {
+        try {
+            r.zeroed = decodeZeroingTime(commands_.readBlock(kMaxima, a));
+        } catch (const DeviceError &e) {
+            if (e.returnCode() != RcNotPresent)
+                throw;
+            newerForm_ = true;
+        }
+    }
+    r.newerForm = newerForm_;
+    if (!newerForm_) {
+        const DecodedMaxima q = decodeOlderQuarterHours(commands_.readBlock(kMaxima, a + MaximaQuarterHours));
+        r.time = q.time;
+        r.maxima = q.entries;
+        const DecodedOlderPeaks p = decodeOlderPeaks(commands_.readBlock(kMaxima, a + MaximaMinutePeaks));
+        r.minutePeaks = p.minutes;
+        r.secondPeaks = p.seconds;
+        return r;
+    }
+    r.zeroed = decodeZeroingTime(commands_.readBlock(kMaxima, a + MaximaZeroedNewer));
+    const DecodedMaxima q = decodePairs(commands_.readBlock(kMaxima, a + MaximaQuarterHours));
+    r.time = q.time;
+    r.maxima = q.entries;
+    r.secondPeaks = decodePairs(commands_.readBlock(kMaxima, a + MaximaSecondPeaks)).entries;
+    // The minute grid has as many rows as the second peaks; a row without a minute value stays
+    // empty rather than showing a value that belongs to no name.
+    r.minutePeaks = decodePairs(commands_.readBlock(kMaxima, a + MaximaMinutePeaks)).entries;
+    r.minutePeaks.resize(r.secondPeaks.size(), MaximumEntry{0, 0, false});
+    return r;
+}
+
+void MaximaReader::zero()
+{
+    commands_.writeBlock(kMaxima, 0, QByteArray(1, '\0'));
+}
+
+MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage)
+{
+    MaximaTexts t;
+    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode, codePage);
+    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode, codePage);
+    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode, codePage);
+    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode, codePage);
+    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode, codePage);
+    return t;
+}
+
+MaximaHints readMaximaHints(DeviceCommands &commands, int codePage)
+{
+    return {optionalText(commands, MaximaHintsSubcode, codePage), optionalText(commands, PeakHintsSubcode, codePage)};
+}
+
+} // namespace elvor

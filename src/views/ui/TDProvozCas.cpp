@@ -1,0 +1,118 @@
+#include "views/ui/TDProvozCas.h"
+
+#include "app/ui/WindowTexts.h"
+#include "link/DeviceCommands.h"
+#include "views/ui/ViewGrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+namespace {
+
+QLineEdit *counterEdit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setInputMask(QStringLiteral("9999 99:99:99"));
+    return e;
+}
+
+} // namespace
+
+TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent)
+    : QDialog(parent),
+      Label1(new QLabel(this)),
+      Label2(new QLabel(this)),
+      Label3(new QLabel(this)),
+      EWork1(counterEdit(this, QStringLiteral("EWork1"))),
+      EError1(counterEdit(this, QStringLiteral("EError1"))),
+      EError2(counterEdit(this, QStringLiteral("EError2"))),
+      LDniFormat(new QLabel(QStringLiteral("Dni  hod  min  sec"), this)),
+      BNacist(new QPushButton(QStringLiteral("&Načíst"), this)),
+      BSave(new QPushButton(QStringLiteral("&Uložit"), this)),
+      commands_(commands),
+      codePage_(codePage),
+      setting_(commands)
+{
+    setObjectName(QStringLiteral("TDProvozCas"));
+    setWindowTitle(QStringLiteral("Provozní časy - nastavení"));
+    setModal(true);
+    LDniFormat->setObjectName(QStringLiteral("LDniFormat"));
+    BNacist->setObjectName(QStringLiteral("BNacist"));
+    BNacist->setToolTip(QStringLiteral("Přečíst časy z ELVORu"));
+    BSave->setObjectName(QStringLiteral("BSave"));
+    BSave->setToolTip(QStringLiteral("Nastavit časy v ELVORu"));
+    BNacist->setAutoDefault(false);
+    BSave->setAutoDefault(false);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(LDniFormat, 0, 1);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(EWork1, 1, 1);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(EError1, 2, 1);
+    grid->addWidget(Label3, 3, 0);
+    grid->addWidget(EError2, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BNacist);
+    buttons->addWidget(BSave);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(BNacist, &QPushButton::clicked, this, &TDProvozCas::readCounters);
+    connect(BSave, &QPushButton::clicked, this, &TDProvozCas::save);
+    applyWindowTexts(this, QStringLiteral("ProvozniCasy"), {{QStringLiteral("LDniFormat"), QStringLiteral("DniFormat")}});
+    // The labels show the device's names, which no language file replaces: they are named only
+    // after the texts have been applied.
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+}
+
+bool TDProvozCas::load()
+{
+    return runReported([this] {
+        const QStringList names = readOperatingTimeNames(commands_, codePage_);
+        Label1->setText(names.value(0));
+        Label2->setText(names.value(1));
+        Label3->setText(names.value(2));
+        Label2->setVisible(names.size() >= 2);
+        EError1->setVisible(names.size() >= 2);
+        Label3->setVisible(names.size() >= 3);
+        EError2->setVisible(names.size() >= 3);
+        setting_.read();
+        showCounters();
+    });
+}
+
+void TDProvozCas::readCounters()
+{
+    runReported([this] {
+        setting_.read();
+        showCounters();
+    });
+}
+
+void TDProvozCas::showCounters()
+{
+    const QList<quint32> &c = setting_.counters();
+    QLineEdit *const edits[] = {EWork1, EError1, EError2};
+    for (int i = 0; i < 3; ++i)
+        if (i < c.size())
+            edits[i]->setText(operatingTimeMaskText(c.at(i)));
+}
+
+void TDProvozCas::save()
+{
+    runReported([this] { setting_.write({EWork1->text(), EError1->text(), EError2->text()}); });
+}
+
+} // namespace elvor

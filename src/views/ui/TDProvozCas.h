@@ -1,0 +1,51 @@
+#pragma once
+
+#include "views/OperatingTimes.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace elvor {
+
+class DeviceCommands;
+
+// The operating-times setting ("Provozní časy - nastavení", language section ProvozniCasy,
+// modal): the work time and one or two error times as days and time in the mask
+// "9999 99:99:99".
+class TDProvozCas : public QDialog {
+    Q_OBJECT
+public:
+    TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+
+    // The names and the counters. A failure (also a record of other than two or three counters)
+    // is shown through prompter() and the dialog must not be shown (false).
+    bool load();
+
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLineEdit *EWork1;
+    QLineEdit *EError1;
+    QLineEdit *EError2;
+    QLabel *LDniFormat;
+    QPushButton *BNacist;
+    QPushButton *BSave;
+
+public Q_SLOTS:
+    void readCounters();
+    // Writes as many counters as were read; a text that is not ten digits is reported and
+    // nothing is sent.
+    void save();
+
+private:
+    void showCounters();
+
+    DeviceCommands &commands_;
+    int codePage_;
+    OperatingTimeSetting setting_;
+};
+
+} // namespace elvor

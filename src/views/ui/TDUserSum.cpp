@@ -1,0 +1,165 @@
+#include "views/ui/TDUserSum.h"
+
+#include "app/Texts.h"
+#include "app/ui/WindowTexts.h"
+#include "link/DeviceCommands.h"
+#include "views/SumReading.h"
+#include "views/ui/ViewGrid.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+namespace {
+
+constexpr int kValueColumn = 1;
+const QString kSection = QStringLiteral("SumySet");
+const QString kMark = QStringLiteral("X");
+
+bool valueCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.' || c == u'E' || c == u'e';
+}
+
+// The value cells take digits, ',', '-', '.', 'E' and 'e' (the control keys work as ever).
+class ValueDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,.eE\\-]*")), edit));
+        return editor;
+    }
+};
+
+} // namespace
+
+TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
+    : QDialog(parent),
+      CBFormat(new QComboBox(this)),
+      BPrecti(new QPushButton(QStringLiteral("Přečíst"), this)),
+      BUlozitDoElvoru(new QPushButton(QStringLiteral("Nastavit vybrané"), this)),
+      SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80, 40},
+                          {langText(kSection, QStringLiteral("Str_Nazev"), QStringLiteral("Název")),
+                           langText(kSection, QStringLiteral("Str_Hodnota"), QStringLiteral("Hodnota")),
+                           langText(kSection, QStringLiteral("Str_Format"), QStringLiteral("Formát")),
+                           langText(kSection, QStringLiteral("Str_Vyber"), QStringLiteral("Výběr"))})),
+      LDatCas(new QLabel(this)),
+      commands_(commands),
+      sums_(commands, codePage, XUsrSum, CBFormat, SGSumy, LDatCas)
+{
+    setObjectName(QStringLiteral("TDUserSum"));
+    setWindowTitle(QStringLiteral("Uživatelské sumy"));
+    setModal(true);
+    CBFormat->setObjectName(QStringLiteral("CBFormat"));
+    BPrecti->setObjectName(QStringLiteral("BPrecti"));
+    BUlozitDoElvoru->setObjectName(QStringLiteral("BUlozitDoElvoru"));
+    BUlozitDoElvoru->setToolTip(QStringLiteral("Uložení vybraných hodnot"));
+    BUlozitDoElvoru->setAutoDefault(false);
+    BPrecti->setAutoDefault(false);
+    LDatCas->setObjectName(QStringLiteral("LDatCas"));
+    SumsGrid::fillFormats(CBFormat, true);
+    SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
+    SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(CBFormat);
+    top->addWidget(BPrecti);
+    top->addWidget(BUlozitDoElvoru);
+    top->addStretch();
+    top->addWidget(LDatCas);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(SGSumy);
+    resize(470, 300);
+
+    connect(BPrecti, &QPushButton::clicked, this, &TDUserSum::readValues);
+    connect(BUlozitDoElvoru, &QPushButton::clicked, this, &TDUserSum::writeMarked);
+    connect(CBFormat, &QComboBox::currentIndexChanged, this, &TDUserSum::readValues);
+    connect(SGSumy, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == SelectColumn)
+            toggleMark(row);
+    });
+    SGSumy->installEventFilter(this);
+    SGSumy->viewport()->installEventFilter(this);
+    applyWindowTexts(this, kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
+}
+
+bool TDUserSum::load()
+{
+    return runReported([this] {
+        sums_.loadNames();
+        for (int i = 0; i < SGSumy->rowCount(); ++i) {
+            setCellText(SGSumy, i, SelectColumn, QString());
+            // Only the value column is typed into.
+            setCellText(SGSumy, i, kValueColumn, QString());
+            SGSumy->item(i, kValueColumn)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+        }
+        sums_.readValues();
+        sums_.readFormatCodes();
+    });
+}
+
+bool TDUserSum::isMarked(int row) const
+{
+    return cellText(SGSumy, row, SelectColumn) == kMark;
+}
+
+void TDUserSum::toggleMark(int row)
+{
+    if (row < 0 || row >= SGSumy->rowCount())
+        return;
+    setCellText(SGSumy, row, SelectColumn, isMarked(row) ? QString() : kMark);
+}
+
+void TDUserSum::readValues()
+{
+    runReported([this] { sums_.readValues(); });
+}
+
+void TDUserSum::writeMarked()
+{
+    QList<UserSumEntry> entries;
+    for (int i = 0; i < SGSumy->rowCount(); ++i)
+        if (isMarked(i))
+            entries.append({i, cellText(SGSumy, i, kValueColumn)});
+    runReported([this, &entries] {
+        const QList<UserSumWrite> writes = prepareUserSumWrites(CBFormat->currentIndex(), entries);
+        writeUserSums(commands_, writes);
+    });
+}
+
+bool TDUserSum::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SGSumy->viewport() && event->type() == QEvent::MouseMove) {
+        runReported([this] { sums_.loadHintsOnce(); });
+    } else if (watched == SGSumy && event->type() == QEvent::KeyPress) {
+        // A printable character on a selection cell toggles its mark instead of editing it.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint();
+        if (printable && SGSumy->currentColumn() == SelectColumn) {
+            toggleMark(SGSumy->currentRow());
+            return true;
+        }
+        // Other keys that would start typing a value pass only when they can be part of one.
+        if (printable && !valueCharacter(text.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace elvor

@@ -1,0 +1,302 @@
+#include "views/ui/TZDisp.h"
+
+#include "app/ui/WindowTexts.h"
+#include "link/DeviceCommands.h"
+#include "link/LinkError.h"
+#include "views/ui/TZKonfig.h"
+#include "views/ui/ViewGrid.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+const QColor TZDisp::ReadingColor(0, 255, 0);
+const QColor TZDisp::WaitingColor(128, 128, 0);
+const QColor TZDisp::FailedColor(255, 0, 0);
+const QColor TZDisp::MarkColor(255, 0, 0);
+const QColor TZDisp::UnmarkColor(0, 0, 128);
+
+namespace {
+
+QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title, QWidget *content,
+                     QWidget *extra = nullptr)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    auto *l = new QVBoxLayout(box);
+    if (extra)
+        l->addWidget(extra);
+    l->addWidget(content);
+    return box;
+}
+
+} // namespace
+
+TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, PcClock pcClock,
+               QWidget *parent)
+    : QWidget(parent),
+      LDatCas(new QLabel(this)),
+      SGProvoz(makeViewGrid(this, QStringLiteral("SGProvoz"), {150, 150})),
+      SGServis(makeViewGrid(this, QStringLiteral("SGServis"), {150, 150})),
+      SGAutoDiag(makeViewGrid(this, QStringLiteral("SGAutoDiag"), {300})),
+      LHPH(new QLabel(QStringLiteral("Počet hlášení : 0"), this)),
+      CBPerCist(new QCheckBox(QStringLiteral("Periodické čtení"), this)),
+      SEPerCteni(new QSpinBox(this)),
+      PCteni(new QLabel(this)),
+      CBZobrOba(new QCheckBox(QStringLiteral("Oba řádky"), this)),
+      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      BVynulovat(new QPushButton(QStringLiteral("Vynulovat"), this)),
+      BConfig(new QPushButton(QStringLiteral("Konfigurace"), this)),
+      Timer1(new QTimer(this)),
+      commands_(commands),
+      codePage_(codePage),
+      pcClock_(pcClock ? std::move(pcClock) : PcClock([] { return QDateTime::currentDateTime(); })),
+      reader_(commands, codePage),
+      countdown_(settings.period),
+      bothLines_(settings.bothLines),
+      periodicAtStart_(settings.periodicReading)
+{
+    setObjectName(QStringLiteral("TZDisp"));
+    setWindowTitle(QStringLiteral("Zobrazení displejů"));
+    LDatCas->setObjectName(QStringLiteral("LDatCas"));
+    GBProvoz = groupWith(this, QStringLiteral("GBProvoz"), QStringLiteral(" Displeje PROVOZ"), SGProvoz);
+    GBServis = groupWith(this, QStringLiteral("GBServis"), QStringLiteral(" Displeje SERVIS"), SGServis);
+    GBAutoDiag = groupWith(this, QStringLiteral("GBAutoDiag"), QStringLiteral(" AUTODIAGNOSTIKA"), SGAutoDiag, LHPH);
+    LHPH->setObjectName(QStringLiteral("LHPH"));
+    CBPerCist->setObjectName(QStringLiteral("CBPerCist"));
+    SEPerCteni->setObjectName(QStringLiteral("SEPerCteni"));
+    SEPerCteni->setRange(1, 60);
+    SEPerCteni->setValue(2);
+    PCteni->setObjectName(QStringLiteral("PCteni"));
+    PCteni->setAutoFillBackground(true);
+    PCteni->setAlignment(Qt::AlignCenter);
+    PCteni->setMinimumWidth(30);
+    CBZobrOba->setObjectName(QStringLiteral("CBZobrOba"));
+    BPrecist->setObjectName(QStringLiteral("BPrecist"));
+    BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
+    BVynulovat->setToolTip(QStringLiteral("Vynulování hlášení autodiagnostiky"));
+    BConfig->setObjectName(QStringLiteral("BConfig"));
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    SGProvoz->horizontalHeader()->setStretchLastSection(false);
+    SGServis->horizontalHeader()->setStretchLastSection(false);
+
+    auto *pages = new QHBoxLayout;
+    pages->addWidget(GBProvoz, 1);
+    pages->addWidget(GBServis, 1);
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(CBPerCist);
+    controls->addWidget(SEPerCteni);
+    controls->addWidget(PCteni);
+    controls->addWidget(CBZobrOba);
+    controls->addStretch();
+    controls->addWidget(BPrecist);
+    controls->addWidget(BVynulovat);
+    controls->addWidget(BConfig);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LDatCas);
+    layout->addLayout(pages, 2);
+    layout->addWidget(GBAutoDiag, 1);
+    layout->addLayout(controls);
+    resize(700, 480);
+
+    {
+        const QSignalBlocker block(CBZobrOba);
+        CBZobrOba->setChecked(bothLines_);
+    }
+    layoutPageColumns();
+    setPanel(WaitingColor);
+    PCteni->setText(QString::number(countdown_.remaining()));
+
+    connect(BPrecist, &QPushButton::clicked, this, &TZDisp::readClick);
+    connect(BVynulovat, &QPushButton::clicked, this, &TZDisp::clearMessages);
+    connect(BConfig, &QPushButton::clicked, this, &TZDisp::openConfiguration);
+    connect(Timer1, &QTimer::timeout, this, &TZDisp::timerTick);
+    connect(CBZobrOba, &QCheckBox::toggled, this, [this](bool on) {
+        bothLines_ = on;
+        layoutPageColumns();
+    });
+    connect(SEPerCteni, &QSpinBox::valueChanged, this, [this](int seconds) {
+        countdown_.setPeriod(seconds);
+        PCteni->setText(QString::number(countdown_.remaining()));
+    });
+    connect(CBPerCist, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            countdown_.restart();
+            PCteni->setText(QString::number(countdown_.remaining()));
+            setPanel(WaitingColor);
+            Timer1->start();
+        } else {
+            Timer1->stop();
+        }
+    });
+    for (QTableWidget *g : {SGProvoz, SGServis})
+        g->installEventFilter(this);
+    for (QTableWidget *g : {SGProvoz, SGServis})
+        connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) { toggleCellMark(g, row, column); });
+    applyWindowTexts(this, QStringLiteral("ZDisp"));
+
+    // The settings: the period first, so that ticking the box starts the countdown from it.
+    {
+        const QSignalBlocker block(SEPerCteni);
+        SEPerCteni->setValue(countdown_.period());
+    }
+}
+
+bool TZDisp::load()
+{
+    const bool ok = runReported([this] { showReading(reader_.open(pcClock_())); });
+    if (ok)
+        CBPerCist->setChecked(periodicAtStart_);
+    return ok;
+}
+
+TZDisp *TZDisp::open(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, QWidget *parent)
+{
+    auto *w = new TZDisp(commands, codePage, settings, {}, parent);
+    w->setWindowFlag(Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (!w->load()) {
+        delete w;
+        return nullptr;
+    }
+    w->show();
+    return w;
+}
+
+DisplayViewSettings TZDisp::settings() const
+{
+    return {CBPerCist->isChecked(), SEPerCteni->value(), bothLines_};
+}
+
+QColor TZDisp::panelColor() const
+{
+    return PCteni->palette().color(QPalette::Window);
+}
+
+void TZDisp::setPanel(const QColor &c)
+{
+    QPalette p = PCteni->palette();
+    p.setColor(QPalette::Window, c);
+    PCteni->setPalette(p);
+}
+
+void TZDisp::showReading(const DisplayReader::Reading &r)
+{
+    LDatCas->setText(r.pages.clock);
+    const std::pair<QTableWidget *, const PageColumns *> grids[] = {{SGProvoz, &r.pages.operating},
+                                                                    {SGServis, &r.pages.service}};
+    for (const auto &[grid, pages] : grids) {
+        if (r.pages.full) {
+            grid->setRowCount(int(pages->rows()));
+            setColumnTexts(grid, 0, pages->first);
+            setColumnTexts(grid, 1, pages->second);
+        } else {
+            // A quick reading renews the one-line texts of column 0 only.
+            setColumnTexts(grid, 0, pages->first);
+        }
+    }
+    if (r.messages)
+        showMessages(*r.messages);
+}
+
+void TZDisp::showMessages(const QStringList &messages)
+{
+    SGAutoDiag->setRowCount(int(messages.size()));
+    setColumnTexts(SGAutoDiag, 0, messages);
+    LHPH->setText(QStringLiteral("Počet hlášení : %1").arg(messages.size()));
+}
+
+void TZDisp::readClick()
+{
+    runReported([this] { showReading(reader_.read(true, pcClock_())); });
+}
+
+void TZDisp::timerTick()
+{
+    if (countdown_.tick()) {
+        setPanel(ReadingColor);
+        try {
+            if (CBPerCist->isChecked())
+                showReading(reader_.read(false, pcClock_()));
+            setPanel(WaitingColor);
+        } catch (const ElvorError &) {
+            // A periodic reading that fails is only shown red and tried again a second later:
+            // a message box every few seconds would bury the window.
+            countdown_.readingFailed();
+            setPanel(FailedColor);
+        }
+    }
+    PCteni->setText(QString::number(countdown_.remaining()));
+}
+
+void TZDisp::clearMessages()
+{
+    runReported([this] {
+        reader_.clearMessages();
+        showMessages({});
+    });
+}
+
+void TZDisp::openConfiguration()
+{
+    auto *k = new TZKonfig(commands_, codePage_, this);
+    k->setAttribute(Qt::WA_DeleteOnClose);
+    if (!k->load()) {
+        delete k;
+        return;
+    }
+    k->open();
+}
+
+void TZDisp::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    Q_EMIT settingsToSave(settings());
+    QWidget::closeEvent(event);
+}
+
+bool TZDisp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page grids follow their own size, which the layout sets after the window's.
+    if (event->type() == QEvent::Resize && (watched == SGProvoz || watched == SGServis))
+        layoutPageColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TZDisp::layoutPageColumns()
+{
+    // Both lines: two columns sharing the grid; one line: a single column as wide as the grid
+    // less room for the scroll bar. The second lines stay in the hidden column.
+    for (QTableWidget *grid : {SGProvoz, SGServis}) {
+        const int width = std::max(40, grid->width() - 20);
+        grid->setColumnHidden(1, !bothLines_);
+        if (bothLines_) {
+            grid->setColumnWidth(0, width / 2);
+            grid->setColumnWidth(1, width - width / 2);
+        } else {
+            grid->setColumnWidth(0, width);
+        }
+    }
+}
+
+void TZDisp::toggleCellMark(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item)
+        return;
+    item->setForeground(item->foreground().color() == MarkColor ? UnmarkColor : MarkColor);
+}
+
+} // namespace elvor

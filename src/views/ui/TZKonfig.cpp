@@ -1,0 +1,62 @@
+#include "views/ui/TZKonfig.h"
+
+#include "app/ui/WindowTexts.h"
+#include "link/DeviceCommands.h"
+#include "model/DeviceClock.h"
+#include "views/DisplayReading.h"
+#include "views/ui/ViewGrid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
+    : QDialog(parent),
+      SGKonfig(makeViewGrid(this, QStringLiteral("SGKonfig"), {200, 200})),
+      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      LDatCas(new QLabel(this)),
+      commands_(commands),
+      codePage_(codePage)
+{
+    setObjectName(QStringLiteral("TZKonfig"));
+    setWindowTitle(QStringLiteral("Zobrazení displejů KONFIG"));
+    setModal(true);
+    BPrecist->setObjectName(QStringLiteral("BPrecist"));
+    BPrecist->setAutoDefault(false);
+    LDatCas->setObjectName(QStringLiteral("LDatCas"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(BPrecist);
+    top->addStretch();
+    top->addWidget(LDatCas);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(SGKonfig);
+    resize(440, 300);
+    connect(BPrecist, &QPushButton::clicked, this, &TZKonfig::readPages);
+    applyWindowTexts(this, QStringLiteral("ZKonfig"));
+}
+
+bool TZKonfig::load()
+{
+    return runReported([this] { read(); });
+}
+
+void TZKonfig::readPages()
+{
+    runReported([this] { read(); });
+}
+
+void TZKonfig::read()
+{
+    const PageColumns pages = readConfigPages(commands_, codePage_);
+    SGKonfig->setRowCount(int(pages.rows()));
+    setColumnTexts(SGKonfig, 0, pages.first);
+    setColumnTexts(SGKonfig, 1, pages.second);
+    LDatCas->setText(ReadDeviceClockText(commands_));
+}
+
+} // namespace elvor
