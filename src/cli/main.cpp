@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/TableCommand.h"
+#include "cli/SumsCommands.h"
 #include "cli/ViewCommands.h"
 #include "link/LinkError.h"
 
@@ -23,7 +24,8 @@ const char kUsage[] =
     "          | sim --pty [--profile P] [--address N] [--faults SPEC]\n"
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
     "          | table make-sample FILE --rows N\n"
-    "          | vars system|instant|aux|fixed|user|metro | pat FILE\n";
+    "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"
+    "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n";
 
 int run(const QStringList &argv, QTextStream &out, QTextStream &err)
 {
@@ -42,6 +44,8 @@ int run(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("read"), readCommand},       {QStringLiteral("write"), writeCommand},
         {QStringLiteral("clock"), clockCommand},     {QStringLiteral("search"), searchCommand},
         {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
+        {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
+        {QStringLiteral("times"), timesCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

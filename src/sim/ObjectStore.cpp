@@ -40,6 +40,12 @@ const SimObject *ObjectStore::find(quint8 code, quint32 subcode) const
     return nullptr;
 }
 
+const SimObject *ObjectStore::findExact(quint8 code, quint32 subcode) const
+{
+    auto it = objects_.find({code, subcode});
+    return it != objects_.end() ? &it->second : nullptr;
+}
+
 void ObjectStore::setBytes(quint8 code, quint32 subcode, const QByteArray &bytes, bool writable)
 {
     SimObject &o = define(code, subcode);

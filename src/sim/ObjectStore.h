@@ -84,6 +84,8 @@ public:
     SimObject &define(quint8 code, quint32 subcode);
     // Exact match first, then an itemRange object of the same top byte.
     SimObject *find(quint8 code, quint32 subcode);
+    // Only an object defined at exactly this Subcode.
+    const SimObject *findExact(quint8 code, quint32 subcode) const;
     const SimObject *find(quint8 code, quint32 subcode) const;
 
     void setBytes(quint8 code, quint32 subcode, const QByteArray &bytes, bool writable = false);

@@ -208,8 +208,14 @@ QByteArray VirtualDevice::handleRead(quint8 code, quint32 subcode, const QByteAr
     abandonTransfer();
     if (params.size() != 0 && params.size() != 4 && params.size() != 8)
         throw failure(DeviceRc::BadRequest);
-    const quint32 s = subcode & ~StreamBit;
-    const SimObject *o = store_.find(code, s);
+    // Some objects live at a Subcode whose top byte has bit 31 set (the sums' format codes at
+    // 0x84000000): an object defined at exactly the requested Subcode wins over the stream form.
+    quint32 s = subcode;
+    const SimObject *o = store_.findExact(code, subcode);
+    if (!o) {
+        s = subcode & ~StreamBit;
+        o = store_.find(code, s);
+    }
     if (!o)
         throw failure(DeviceRc::NotPresent);
     if (o->notPresent)
@@ -224,7 +230,7 @@ QByteArray VirtualDevice::handleRead(quint8 code, quint32 subcode, const QByteAr
         ReadArgs args;
         args.subcode = s;
         args.params = params;
-        args.stream = (subcode & StreamBit) != 0;
+        args.stream = s != subcode;
         t.data = o->read(args);
     } else {
         t.data = o->bytes;

@@ -3,6 +3,22 @@
 #include "app/ui/AppContext.h"
 #include "app/ui/TDMonitor.h"
 #include "app/ui/TFMain99.h"
+#include "app/Settings.h"
+#include "app/ui/HexConverterWindow.h"
+#include "app/ui/TFAbout99.h"
+#include "link/ui/TDHledaniAdres2.h"
+#include "link/ui/TFSetPC.h"
+#include "link/ui/TFindAdress.h"
+#include "link/ui/TSetElvorBox.h"
+#include "model/Catalogue.h"
+#include "views/ui/TDProvozCas.h"
+#include "views/ui/TDProvozniCasy2.h"
+#include "views/ui/TDUserSum.h"
+#include "views/ui/TZDisp.h"
+#include "views/ui/TZobrMaxima.h"
+#include "views/ui/TZobrSumy.h"
+#include "views/ui/TZobrazIdent.h"
+#include "views/ui/VariableViewWindow.h"
 
 namespace elvor {
 
@@ -12,6 +28,101 @@ namespace elvor {
 // here replaces its own handling.
 void wireMenus(TFMain99 &window, AppContext &context)
 {
+    const auto codePage = [&context] { return context.settings.SetPCAdv.CharSetElvor == 204 ? 1251 : 1250; };
+
+    // "Nastavení"
+    window.setMenuHandler(QStringLiteral("SetPC"), [&window, &context] {
+        TFSetPC dialog(context.settings, context.link, &window);
+        dialog.exec();
+        window.updateHintDisplay();
+    });
+    window.setMenuHandler(QStringLiteral("HledejAdresy"), [&window, &context] {
+        TFindAdress dialog(context.settings, context.link, context.commands, &window);
+        dialog.exec();
+        window.updateHintDisplay();
+    });
+    window.setMenuHandler(QStringLiteral("HledaniViceRychlosti"), [&window, &context] {
+        TDHledaniAdres2 dialog(context.commands, &window);
+        dialog.exec();
+        window.updateHintDisplay();
+    });
+    window.setMenuHandler(QStringLiteral("Elvor"), [&window, &context] {
+        TSetElvorBox dialog(context.settings, context.commands, &window);
+        dialog.exec();
+    });
+
+    // "Testy": the converters are small windows that live until closed.
+    const auto converter = [&window](auto make) {
+        return [&window, make] {
+            QWidget *w = make(&window);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        };
+    };
+    window.setMenuHandler(QStringLiteral("HEXSingle"), converter([](QWidget *p) { return new TCHexFloat(p); }));
+    window.setMenuHandler(QStringLiteral("HEXdouble"), converter([](QWidget *p) { return new TCHexDouble(p); }));
+    window.setMenuHandler(QStringLiteral("HEXextended"), converter([](QWidget *p) { return new TCHexExtended(p); }));
+    window.setMenuHandler(QStringLiteral("HEXtoCas"), converter([](QWidget *p) { return new TCHexDosCas(p); }));
+    window.setMenuHandler(QStringLiteral("singlefloatHEX1"), converter([](QWidget *p) { return new TCFloatHEX(p); }));
+    window.setMenuHandler(QStringLiteral("doublefloatHEX1"), converter([](QWidget *p) { return new TCDoubleHEX(p); }));
+    window.setMenuHandler(QStringLiteral("extendedfloatHEX1"), converter([](QWidget *p) { return new TCExtendedHEX(p); }));
+    window.setMenuHandler(QStringLiteral("pkTimeHEX1"), converter([](QWidget *p) { return new TCpkTimeHEX(p); }));
+
+    // "&Help"
+    window.setMenuHandler(QStringLiteral("OAplikaci"), [&window, &context] {
+        TFAbout99 dialog(context.settings, &window);
+        dialog.exec();
+    });
+
+    // "&Zobrazení"
+    window.setMenuHandler(QStringLiteral("ZIdentifikace"), [&window, &context, codePage] {
+        TZobrazIdent::open(context.commands, codePage(), &window);
+    });
+    const std::pair<const char *, VariableGroupId> variableViews[] = {
+        {"ZSysProm", VariableGroupId::System},     {"ZUzivProm", VariableGroupId::Instant},
+        {"ZPomProm", VariableGroupId::Auxiliary},  {"ZPevKonst", VariableGroupId::Fixed},
+        {"ZUzivKonst", VariableGroupId::User},     {"MetrologickeKonstant", VariableGroupId::Metrological},
+    };
+    window.setMenuHandler(QStringLiteral("ZSumy"), [&window, &context, codePage] {
+        TZobrSumy::open(context.commands, codePage(), &window);
+    });
+    window.setMenuHandler(QStringLiteral("Uivatelsksumy1"), [&window, &context, codePage] {
+        TDUserSum dialog(context.commands, codePage(), &window);
+        if (dialog.load())
+            dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("ZMaxima"), [&window, &context, codePage] {
+        TZobrMaxima::open(context.commands, codePage(), &window);
+    });
+    window.setMenuHandler(QStringLiteral("Provoznas1"), [&window, &context, codePage] {
+        TDProvozniCasy2::open(context.commands, codePage(), &window);
+    });
+    window.setMenuHandler(QStringLiteral("ZDisplej"), [&window, &context, codePage] {
+        DisplayViewSettings saved;
+        saved.periodicReading = context.settings.ZDisplej.PerCist;
+        saved.period = context.settings.ZDisplej.Perioda;
+        saved.bothLines = context.settings.ZDisplej.ZobrObaSloupce;
+        TZDisp *view = TZDisp::open(context.commands, codePage(), saved, &window);
+        if (!view)
+            return;
+        QObject::connect(view, &TZDisp::settingsToSave, &window, [&context](const DisplayViewSettings &s) {
+            context.settings.ZDisplej.PerCist = s.periodicReading;
+            context.settings.ZDisplej.Perioda = s.period;
+            context.settings.ZDisplej.ZobrObaSloupce = s.bothLines;
+        });
+    });
+    // "&Servis"
+    window.setMenuHandler(QStringLiteral("LProvCas"), [&window, &context, codePage] {
+        TDProvozCas dialog(context.commands, codePage(), &window);
+        if (dialog.load())
+            dialog.exec();
+    });
+    for (const auto &[item, group] : variableViews) {
+        window.setMenuHandler(QString::fromLatin1(item), [&window, &context, codePage, group = group] {
+            VariableViewWindow::open(group, context.commands, codePage(), &window);
+        });
+    }
+
     // "Testy"
     window.setMenuHandler(QStringLiteral("Monitorkomunikace1"), [&context] {
         if (!context.monitor)

@@ -294,7 +294,7 @@ void TestMainWindow::itemsWithoutWindowSayNotAvailable()
 {
     ShellFixture f;
     TFMain99 &w = f.start(ShellFixture::options(true, true));
-    for (const char *name : {"SetElvor", "ZIdentifikace", "Bilance1", "NahrHexFLASH", "HEXSingle", "SimulaceAD"}) {
+    for (const char *name : {"SetElvor", "Bilance1", "NahrHexFLASH", "SimulaceAD"}) {
         f.prompts.messages.clear();
         action(w, name)->trigger();
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Tato funkce zatím není k dispozici.")});
