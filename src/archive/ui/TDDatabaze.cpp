@@ -389,6 +389,9 @@ QString TDDatabaze::dbgPath() const
 
 void TDDatabaze::openFile(const QString &path)
 {
+    // Another table in the same window: the one shown so far keeps its graph settings.
+    if (model_->isOpen() && !tableDeleted_)
+        saveGraphSettings();
     closeTable();
     path_ = path;
     tableDeleted_ = false;
@@ -642,8 +645,10 @@ void TDDatabaze::drawGraph()
     } hide{gauge_, gaugeLabel_};
     const GraphData data = loadGraphData(table, model_->timeField(), fields, [this](qint64 done, qint64 total) {
         const int percent = total > 0 ? int(done * 100 / total) : 100;
-        if (percent != gauge_->value())
+        if (percent != gauge_->value()) {
             gauge_->setValue(percent);
+            gauge_->repaint();   // the table is read on this thread: paint the gauge now
+        }
     });
     chart_->draw(plan, data, graph_, QFileInfo(path_).fileName());
     graphDirty_ = false;
