@@ -52,6 +52,10 @@ public:
     qint64 deletePeriod(const QDateTime &start, const QDateTime &end,
                         const std::function<void(qint64, qint64)> &progress = {});
 
+    // Rows held in memory now (whole pages of the cache): stays small whatever the table size.
+    qint64 cachedRowCount() const { return qint64(pages_.size()) * kPageRows; }
+    static constexpr qint64 maxCachedRows() { return qint64(kPageRows) * kMaxPages; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -1,0 +1,689 @@
+#include "archive/ui/TDDatabaze.h"
+
+#include "app/Locale.h"
+#include "app/Prompter.h"
+#include "app/Settings.h"
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "app/ui/WindowTexts.h"
+#include "archive/DatabaseViewerLogic.h"
+#include "archive/GraphPlan.h"
+#include "archive/GraphSettingsEditor.h"
+#include "archive/TableExport.h"
+#include "archive/TableLayouts.h"
+#include "archive/TableMaintenance.h"
+#include "archive/TableModel.h"
+#include "archive/ui/TFANastGraf.h"
+#include "archive/ui/TFAObdobi.h"
+#include "archive/ui/TableChart.h"
+#include "link/LinkError.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace elvor {
+
+namespace {
+
+const elvor::TextRegistration texts{
+    {"Databaze", "Tab1", "Databáze"},
+    {"Databaze", "Tab2", "Graf"},
+    {"Databaze", "Separator", "Oddělovač v CSV souboru"},
+    {"Databaze", "SaveCSV", "Uložení databáze v XLS/ CSV formátu"},
+    {"Databaze", "Delete", "Udržba databáze"},
+    {"Databaze", "ObnovaDat", "Obnovovat data"},
+    {"Databaze", "HObnovaDat", "Periodicky obnovovat data"},
+    {"Databaze", "HZaznam", "Záznam / Celkem záznamů"},
+    {"Databaze", "HStart", "Na začátek grafu"},
+    {"Databaze", "HPrior", "Předcházející"},
+    {"Databaze", "HNext", "Následující záznam"},
+    {"Databaze", "HEnd", "Na konec "},
+    {"Databaze", "Hrefresh", "Refresh grafu"},
+    {"Databaze", "HZoomOut", "Oddálit"},
+    {"Databaze", "HToomIn", "Přiblížit"},
+    {"Databaze", "HZoomWidth", "Celá šířka grafu"},
+    {"Databaze", "HZoomHeight", "Celá výška grafu"},
+    {"Databaze", "SetGraf", "Nastavení parametrů grafu"},
+    {"Databaze", "PrintGraf", "Tisk grafu"},
+    {"Databaze", "ObnovovatGraf", "Obnovovat graf"},
+    {"Databaze", "ZarovnatVlevo", "zarovnat vlevo"},
+    {"Databaze", "ZarovnatVpravo", "zarovnat vpravo"},
+    {"Databaze", "ZarovnatNaStred", "centrovat"},
+    {"Databaze", "FormatHint", "Formát zobrazení reálných čísel"},
+    {"Databaze", "ProgrGraf", "Načítání grafu"},
+    {"Databaze", "SmazatZaznam", "Smazat záznam?"},
+    {"Databaze", "TiskSelhal", "Graf se nepodařilo vytisknout."},
+    {"Navigator", "First", "Na první"},
+    {"Navigator", "Prior", "Na předchozí"},
+    {"Navigator", "Next", "Na následující"},
+    {"Navigator", "Last", "Na poslední"},
+    {"Navigator", "Insert", "Vložit záznam"},
+    {"Navigator", "Delete", "Smazat záznam"},
+    {"Navigator", "Edit", "Editace"},
+    {"Navigator", "Post", "Uložit změny"},
+    {"Navigator", "Cancel", "Zrušit změny"},
+    {"Navigator", "Refresh", "Znovu načtení databáze"},
+};
+
+QString t(const char *section, const char *key, const char *czech)
+{
+    return langText(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(czech));
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setText(hint);
+    return b;
+}
+
+QToolButton *textButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+// A progress window for a long table operation; it follows done/total in whole percent and
+// disappears with the object, on every path.
+class ProgressBox {
+public:
+    ProgressBox(QWidget *parent, const QString &caption)
+        : dialog_(std::make_unique<QProgressDialog>(caption, QString(), 0, 100, parent))
+    {
+        dialog_->setWindowTitle(caption);
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setValue(0);
+    }
+    ~ProgressBox() { dialog_->hide(); }
+    void operator()(qint64 done, qint64 total)
+    {
+        const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 100;
+        if (percent != dialog_->value())
+            dialog_->setValue(percent);
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+} // namespace
+
+QPointer<TDDatabaze> TDDatabaze::lastOpened_;
+
+TDDatabaze::TDDatabaze(Settings &settings, QWidget *parent) : QWidget(parent), settings_(settings)
+{
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("TDDatabaze"));
+    setWindowTitle(t("Databaze", "Caption", "Prohlížení databáze"));
+    model_ = new TableModel(this);
+    model_->setTextForm(DatabaseViewerLogic::textForm(Locale::current()));
+
+    auto *layout = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(tabs_);
+    tablePage_ = new QWidget(tabs_);
+    tablePage_->setObjectName(QStringLiteral("TabSheet1"));
+    graphPage_ = new QWidget(tabs_);
+    graphPage_->setObjectName(QStringLiteral("TabSheet2"));
+    buildTablePage(tablePage_);
+    buildGraphPage(graphPage_);
+    tabs_->addTab(tablePage_, t("Databaze", "Tab1", "Databáze"));
+    tabs_->addTab(graphPage_, t("Databaze", "Tab2", "Graf"));
+    applyTexts();
+    connect(tabs_, &QTabWidget::currentChanged, this, &TDDatabaze::pageChanged);
+    resize(1000, 700);
+}
+
+TDDatabaze::~TDDatabaze() = default;
+
+void TDDatabaze::buildTablePage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    layout->addLayout(bar);
+
+    navigator_ = new QWidget(page);
+    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    auto *nav = new QHBoxLayout(navigator_);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(1);
+    struct NavButton { const char *name; const char *key; const char *czech; QStyle::StandardPixmap icon; };
+    const NavButton buttons[] = {
+        {"NavFirst", "First", "Na první", QStyle::SP_MediaSkipBackward},
+        {"NavPrior", "Prior", "Na předchozí", QStyle::SP_MediaSeekBackward},
+        {"NavNext", "Next", "Na následující", QStyle::SP_MediaSeekForward},
+        {"NavLast", "Last", "Na poslední", QStyle::SP_MediaSkipForward},
+        {"NavDelete", "Delete", "Smazat záznam", QStyle::SP_TrashIcon},
+        {"NavEdit", "Edit", "Editace", QStyle::SP_FileDialogDetailedView},
+        {"NavPost", "Post", "Uložit změny", QStyle::SP_DialogApplyButton},
+        {"NavCancel", "Cancel", "Zrušit změny", QStyle::SP_DialogCancelButton},
+        {"NavRefresh", "Refresh", "Znovu načtení databáze", QStyle::SP_BrowserReload},
+    };
+    QHash<QString, QToolButton *> byKey;
+    for (const NavButton &b : buttons) {
+        QToolButton *button = toolButton(navigator_, b.name, b.icon, t("Navigator", b.key, b.czech));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        nav->addWidget(button);
+        byKey.insert(QString::fromLatin1(b.key), button);
+    }
+    // The grid shows the table read-only: rows are not edited in place.
+    for (const char *key : {"Edit", "Post", "Cancel"})
+        byKey.value(QString::fromLatin1(key))->setEnabled(false);
+    connect(byKey.value(QStringLiteral("First")), &QToolButton::clicked, this, [this] { goToRow(0); });
+    connect(byKey.value(QStringLiteral("Prior")), &QToolButton::clicked, this,
+            [this] { goToRow(std::max(0, grid_->currentIndex().row() - 1)); });
+    connect(byKey.value(QStringLiteral("Next")), &QToolButton::clicked, this,
+            [this] { goToRow(grid_->currentIndex().row() + 1); });
+    connect(byKey.value(QStringLiteral("Last")), &QToolButton::clicked, this, [this] { goToRow(model_->rowCount() - 1); });
+    connect(byKey.value(QStringLiteral("Delete")), &QToolButton::clicked, this, [this] { guarded([this] { deleteCurrentRow(); }); });
+    connect(byKey.value(QStringLiteral("Refresh")), &QToolButton::clicked, this, [this] { guarded([this] { refreshTable(); }); });
+    bar->addWidget(navigator_);
+
+    delete_ = toolButton(page, "SBDelete", QStyle::SP_DialogDiscardButton, t("Databaze", "Delete", "Udržba databáze"));
+    connect(delete_, &QToolButton::clicked, this, &TDDatabaze::startDeletion);
+    bar->addWidget(delete_);
+
+    refreshData_ = new QCheckBox(t("Databaze", "ObnovaDat", "Obnovovat data"), page);
+    refreshData_->setObjectName(QStringLiteral("CBObnovovatData"));
+    refreshData_->setToolTip(t("Databaze", "HObnovaDat", "Periodicky obnovovat data"));
+    bar->addWidget(refreshData_);
+
+    separator_ = new QComboBox(page);
+    separator_->setObjectName(QStringLiteral("CBSeparator"));
+    separator_->addItems({QStringLiteral("  ;"), QStringLiteral("  ,"), QStringLiteral("tab")});
+    separator_->setToolTip(t("Databaze", "Separator", "Oddělovač v CSV souboru"));
+    bar->addWidget(separator_);
+
+    export_ = textButton(page, "BCSV", QStringLiteral("XLS/CSV"), t("Databaze", "SaveCSV", "Uložení databáze v XLS/ CSV formátu"));
+    connect(export_, &QToolButton::clicked, this, [this] { guarded([this] { exportTable(); }); });
+    bar->addWidget(export_);
+
+    alignment_ = new QComboBox(page);
+    alignment_->setObjectName(QStringLiteral("CBAlligment"));
+    alignment_->addItems({t("Databaze", "ZarovnatVlevo", "zarovnat vlevo"), t("Databaze", "ZarovnatVpravo", "zarovnat vpravo"),
+                          t("Databaze", "ZarovnatNaStred", "centrovat")});
+    bar->addWidget(alignment_);
+
+    format_ = new QComboBox(page);
+    format_->setObjectName(QStringLiteral("CBFormat"));
+    format_->addItems(DatabaseViewerLogic::floatFormats());
+    format_->setToolTip(t("Databaze", "FormatHint", "Formát zobrazení reálných čísel"));
+    bar->addWidget(format_);
+
+    counter_ = new QLabel(DatabaseViewerLogic::recordCounter(0, 0), page);
+    counter_->setObjectName(QStringLiteral("LZaznam"));
+    counter_->setToolTip(t("Databaze", "HZaznam", "Záznam / Celkem záznamů"));
+    bar->addWidget(counter_);
+    bar->addStretch();
+
+    grid_ = new QTableView(page);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Fixed row heights: the view never measures rows it does not show.
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    layout->addWidget(grid_, 1);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateCounter(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounter(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateCounter(); });
+
+    separator_->setCurrentIndex(std::clamp(settings_.Databaze.Separator, 0, 2));
+    connect(separator_, &QComboBox::currentIndexChanged, this, [this](int i) { settings_.Databaze.Separator = i; });
+    connect(refreshData_, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.SberDat.RefreshTable = on;
+        refreshGraph_->setEnabled(on);
+    });
+    connect(alignment_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        settings_.SberDat.ZarovnaniFloat = i;
+        model_->setFloatAlignment(i);
+    });
+    connect(format_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        settings_.SberDat.FormatFloat = i;
+        model_->setFloatFormat(DatabaseViewerLogic::floatFormat(i));
+    });
+}
+
+void TDDatabaze::buildGraphPage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    auto *setGraph = toolButton(page, "SBSetGraf", QStyle::SP_FileDialogContentsView, t("Databaze", "SetGraf", "Nastavení parametrů grafu"));
+    auto *print = toolButton(page, "SBPrint", QStyle::SP_DialogSaveButton, t("Databaze", "PrintGraf", "Tisk grafu"));
+    auto *start = toolButton(page, "GStart", QStyle::SP_MediaSkipBackward, t("Databaze", "HStart", "Na začátek grafu"));
+    auto *prior = toolButton(page, "GPrior", QStyle::SP_MediaSeekBackward, t("Databaze", "HPrior", "Předcházející"));
+    auto *next = toolButton(page, "GNext", QStyle::SP_MediaSeekForward, t("Databaze", "HNext", "Následující záznam"));
+    auto *end = toolButton(page, "G_End", QStyle::SP_MediaSkipForward, t("Databaze", "HEnd", "Na konec "));
+    auto *refresh = toolButton(page, "GRefresh", QStyle::SP_BrowserReload, t("Databaze", "Hrefresh", "Refresh grafu"));
+    auto *zoomOut = textButton(page, "ZoomOut", QStringLiteral("−"), t("Databaze", "HZoomOut", "Oddálit"));
+    auto *zoomIn = textButton(page, "ZoomIn", QStringLiteral("+"), t("Databaze", "HToomIn", "Přiblížit"));
+    auto *zoomWidth = textButton(page, "ZoomWidth", QStringLiteral("↔"), t("Databaze", "HZoomWidth", "Celá šířka grafu"));
+    auto *zoomHeight = textButton(page, "ZoomHeight", QStringLiteral("↕"), t("Databaze", "HZoomHeight", "Celá výška grafu"));
+    for (QToolButton *b : {setGraph, print, start, prior, next, end, refresh})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Holding the scroll buttons moves the window every 100 ms.
+    for (QToolButton *b : {prior, next}) {
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(100);
+        b->setAutoRepeatInterval(100);
+    }
+    for (QToolButton *b : {setGraph, print, start, prior, next, end, refresh, zoomOut, zoomIn, zoomWidth, zoomHeight})
+        bar->addWidget(b);
+    refreshGraph_ = new QCheckBox(t("Databaze", "ObnovovatGraf", "Obnovovat graf"), page);
+    refreshGraph_->setObjectName(QStringLiteral("CBObnovovatGraf"));
+    bar->addWidget(refreshGraph_);
+    bar->addStretch();
+    gaugeLabel_ = new QLabel(t("Databaze", "ProgrGraf", "Načítání grafu"), page);
+    gaugeLabel_->setObjectName(QStringLiteral("LProgrGraf"));
+    gauge_ = new QProgressBar(page);
+    gauge_->setObjectName(QStringLiteral("GaugeGraf"));
+    gauge_->setRange(0, 100);
+    gaugeLabel_->hide();
+    gauge_->hide();
+    bar->addWidget(gaugeLabel_);
+    bar->addWidget(gauge_);
+
+    chart_ = new TableChart(page);
+    layout->addWidget(chart_, 1);
+
+    connect(setGraph, &QToolButton::clicked, this, &TDDatabaze::openGraphSettings);
+    connect(print, &QToolButton::clicked, this, &TDDatabaze::print);
+    connect(start, &QToolButton::clicked, chart_, &TableChart::goToStart);
+    connect(prior, &QToolButton::clicked, chart_, &TableChart::stepBackward);
+    connect(next, &QToolButton::clicked, chart_, &TableChart::stepForward);
+    connect(end, &QToolButton::clicked, chart_, &TableChart::goToEnd);
+    connect(refresh, &QToolButton::clicked, this, [this] { guarded([this] { drawGraph(); }); });
+    connect(zoomOut, &QToolButton::clicked, chart_, &TableChart::zoomOutWidth);
+    connect(zoomIn, &QToolButton::clicked, chart_, &TableChart::zoomInWidth);
+    connect(zoomWidth, &QToolButton::clicked, chart_, &TableChart::restoreWidth);
+    connect(zoomHeight, &QToolButton::clicked, chart_, &TableChart::restoreHeight);
+    connect(refreshGraph_, &QCheckBox::toggled, this, [this](bool on) { settings_.SberDat.RefreshGraf = on; });
+}
+
+void TDDatabaze::applyTexts()
+{
+    // Captions with their hints; the hint-only keys were applied when the controls were made.
+    applyWindowTexts(this, QStringLiteral("Databaze"),
+                     {{QStringLiteral("CBObnovovatData"), QStringLiteral("ObnovaDat")},
+                      {QStringLiteral("CBObnovovatGraf"), QStringLiteral("ObnovovatGraf")},
+                      {QStringLiteral("LProgrGraf"), QStringLiteral("ProgrGraf")}});
+}
+
+void TDDatabaze::guarded(const std::function<void()> &action)
+{
+    // Table failures are shown, never thrown through the event loop.
+    try {
+        action();
+    } catch (const ElvorError &e) {
+        prompter().message(Prompter::Icon::Error, e.message());
+    } catch (const std::exception &e) {
+        prompter().message(Prompter::Icon::Error, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+TDDatabaze *TDDatabaze::openFromMenu(Settings &settings, QWidget *parent)
+{
+    const QString chosen = prompter().openFileName(DatabaseViewerLogic::openDialogTitle(), settings.Databaze.NameDat,
+                                                   DatabaseViewerLogic::openDialogFilter());
+    if (chosen.isEmpty())
+        return nullptr;
+    return openViewer(settings, chosen, parent);
+}
+
+TDDatabaze *TDDatabaze::openViewer(Settings &settings, const QString &path, QWidget *parent)
+{
+    const QString previous = settings.Databaze.NameDat;
+    settings.Databaze.NameDat = path;
+    auto *viewer = new TDDatabaze(settings, parent);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    try {
+        viewer->openFile(path);
+    } catch (const ElvorError &e) {
+        settings.Databaze.NameDat = previous;
+        delete viewer;
+        prompter().message(Prompter::Icon::Error, e.message());
+        return nullptr;
+    }
+    viewer->showMaximized();
+    return viewer;
+}
+
+TDDatabaze *TDDatabaze::lastOpened()
+{
+    return lastOpened_.data();
+}
+
+QString TDDatabaze::dbgPath() const
+{
+    return companionPath(path_, QStringLiteral(".dbg"));
+}
+
+void TDDatabaze::openFile(const QString &path)
+{
+    // Another table in the same window: the one shown so far keeps its graph settings.
+    if (model_->isOpen() && !tableDeleted_)
+        saveGraphSettings();
+    closeTable();
+    path_ = path;
+    tableDeleted_ = false;
+    setWindowTitle(DatabaseViewerLogic::caption(path));
+    graph_ = GraphSettings::load(dbgPath());
+    model_->openTable(path);
+    lastOpened_ = this;
+
+    const DbfTable &table = model_->table();
+    for (int i = 0; i < table.fieldCount(); ++i)
+        grid_->setColumnWidth(i, TableModel::columnWidth(table.field(i).type));
+    delete_->setEnabled(canDeleteRows());
+    refreshData_->setChecked(settings_.SberDat.RefreshTable);
+    refreshGraph_->setChecked(settings_.SberDat.RefreshGraf);
+    refreshGraph_->setEnabled(refreshData_->isChecked());
+    alignment_->setCurrentIndex(std::clamp(settings_.SberDat.ZarovnaniFloat, 0, 2));
+    format_->setCurrentIndex(std::clamp(settings_.SberDat.FormatFloat, 0, int(format_->count()) - 1));
+    model_->setFloatAlignment(alignment_->currentIndex());
+    model_->setFloatFormat(DatabaseViewerLogic::floatFormat(format_->currentIndex()));
+    goToRow(0);
+
+    // The graph reads the whole table: it is drawn when its page is shown, not at opening.
+    graphDirty_ = true;
+    chart_->clearChart();
+    if (tabs_->currentWidget() == graphPage_)
+        pageChanged(tabs_->currentIndex());
+}
+
+bool TDDatabaze::canDeleteRows() const
+{
+    // Paradox tables are read only; a table without a date-time field has no periods.
+    return model_->isOpen() && model_->timeField() >= 0 && !path_.endsWith(u".db", Qt::CaseInsensitive);
+}
+
+void TDDatabaze::closeTable()
+{
+    if (model_->isOpen())
+        model_->closeTable();
+}
+
+void TDDatabaze::goToRow(int row)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        updateCounter();
+        return;
+    }
+    row = std::clamp(row, 0, rows - 1);
+    const QModelIndex index = model_->index(row, std::max(0, grid_->currentIndex().column()));
+    grid_->setCurrentIndex(index);
+    grid_->scrollTo(index);
+    updateCounter();
+}
+
+QString TDDatabaze::recordCounterText() const
+{
+    return counter_->text();
+}
+
+void TDDatabaze::updateCounter()
+{
+    const int rows = model_->rowCount();
+    const QModelIndex current = grid_->currentIndex();
+    const qint64 row = rows == 0 ? 0 : (current.isValid() ? current.row() + 1 : 0);
+    counter_->setText(DatabaseViewerLogic::recordCounter(row, rows));
+}
+
+void TDDatabaze::refreshTable()
+{
+    if (!model_->isOpen())
+        return;
+    const int row = grid_->currentIndex().row();
+    model_->refresh();
+    goToRow(std::max(0, row));
+}
+
+void TDDatabaze::deleteCurrentRow()
+{
+    const int row = grid_->currentIndex().row();
+    if (!model_->isOpen() || row < 0 || row >= model_->rowCount())
+        return;
+    if (prompter().ask(Prompter::Icon::Question, t("Databaze", "SmazatZaznam", "Smazat záznam?"), Prompter::Buttons::YesNo)
+        != Prompter::Answer::Yes)
+        return;
+    {
+        DbfTable writable;
+        writable.open(path_, DbfTable::OpenMode::ReadWrite);
+        writable.goToRow(row);
+        writable.deleteRow();
+    }
+    model_->refresh();
+    goToRow(row);
+    graphDirty_ = true;
+}
+
+void TDDatabaze::collectionCycleDone()
+{
+    if (!model_->isOpen() || !refreshData_->isChecked())
+        return;
+    guarded([this] {
+        model_->refresh();
+        goToRow(model_->rowCount() - 1);
+        if (refreshGraph_->isChecked()) {
+            graphDirty_ = true;
+            if (tabs_->currentWidget() == graphPage_)
+                drawGraph();
+        }
+    });
+}
+
+void TDDatabaze::setTableControlsEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{grid_, navigator_, export_, separator_, alignment_, format_})
+        w->setEnabled(enabled);
+    delete_->setEnabled(enabled && canDeleteRows());
+}
+
+void TDDatabaze::startDeletion()
+{
+    if (!model_->isOpen())
+        return;
+    auto *dialog = new TFAObdobi(settings_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setCaption(t("DbfErase", "Caption", "Odstranění záznamů z databaze"));
+    dialog->setConfirmText(t("DbfErase", "Odstranit", "&Odstranit"));
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QDateTime start = dialog->resultStart();
+        const QDateTime end = dialog->resultEnd();
+        guarded([&] { deletePeriod(start, end); });
+    });
+    dialog->open();
+}
+
+void TDDatabaze::deletePeriod(const QDateTime &start, const QDateTime &end)
+{
+    if (!model_->isOpen())
+        return;
+    if (isWholeTablePeriod(start, end)) {
+        if (prompter().ask(Prompter::Icon::Question, DatabaseViewerLogic::deleteFileQuestion(), Prompter::Buttons::YesNo)
+            != Prompter::Answer::Yes)
+            return;
+        try {
+            model_->deletePeriod(start, end);
+        } catch (const ElvorError &) {
+            // The table was closed for the deletion: it stays shown when the file stays.
+            if (QFileInfo::exists(path_))
+                model_->openTable(path_);
+            throw;
+        }
+        tableDeleted_ = true;
+        close();
+        return;
+    }
+    if (prompter().ask(Prompter::Icon::Question, DatabaseViewerLogic::deletionQuestion(start, end, Locale::current()),
+                       Prompter::Buttons::YesNo)
+        != Prompter::Answer::Yes)
+        return;
+    qint64 deleted = 0;
+    {
+        ProgressBox progress(this, t("DbfErase", "Str5", "Ostranění záznamů z databáze"));
+        grid_->setUpdatesEnabled(false);
+        try {
+            deleted = model_->deletePeriod(start, end, [&progress](qint64 done, qint64 total) { progress(done, total); });
+        } catch (...) {
+            grid_->setUpdatesEnabled(true);
+            throw;
+        }
+        grid_->setUpdatesEnabled(true);
+    }
+    goToRow(0);
+    graphDirty_ = true;
+    if (tabs_->currentWidget() == graphPage_)
+        drawGraph();
+    prompter().message(Prompter::Icon::Information, DatabaseViewerLogic::deletedMessage(deleted));
+}
+
+void TDDatabaze::exportTable()
+{
+    if (!model_->isOpen())
+        return;
+    const QString target = prompter().saveFileName(DatabaseViewerLogic::exportDialogTitle(),
+                                                   DatabaseViewerLogic::exportStartPath(path_),
+                                                   DatabaseViewerLogic::exportDialogFilter());
+    if (target.isEmpty())
+        return;
+    const bool xls = DatabaseViewerLogic::isXlsName(target);
+    ExportResult result;
+    {
+        // Controls and progress come back on every path, also after an error.
+        setTableControlsEnabled(false);
+        struct Restore {
+            TDDatabaze *viewer;
+            ~Restore() { viewer->setTableControlsEnabled(true); }
+        } restore{this};
+        ProgressBox progress(this, DatabaseViewerLogic::exportProgressCaption(xls));
+        const char separator = csvSeparator(settings_.Databaze.Separator);
+        result = elvor::exportTable(model_->table(), target, separator, DatabaseViewerLogic::textForm(Locale::current()),
+                                    [&progress](qint64 done, qint64 total) { progress(done, total); });
+    }
+    const QString cut = DatabaseViewerLogic::truncationMessage(result);
+    if (!cut.isEmpty())
+        prompter().message(Prompter::Icon::Warning, cut);
+}
+
+void TDDatabaze::pageChanged(int index)
+{
+    if (tabs_->widget(index) != graphPage_ || !model_->isOpen())
+        return;
+    if (graphDirty_)
+        guarded([this] { drawGraph(); });
+    if (!QFileInfo::exists(dbgPath()))
+        openGraphSettings();
+}
+
+void TDDatabaze::openGraphSettings()
+{
+    if (!model_->isOpen())
+        return;
+    const QVector<GraphFieldRow> rows = GraphSettingsEditor::seriesRows(model_->table(), LabelFile::read(path_));
+    auto *dialog = new TFANastGraf(graph_, rows, model_->timeField() >= 0, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        graph_ = dialog->settings();
+        guarded([this] {
+            saveGraphSettings();
+            drawGraph();
+        });
+    });
+    dialog->open();
+}
+
+void TDDatabaze::drawGraph()
+{
+    if (!model_->isOpen())
+        return;
+    const DbfTable &table = model_->table();
+    const GraphPlan plan = planGraph(graph_, table);
+    QVector<int> fields;
+    for (const GraphPlan::Line &line : plan.lines)
+        fields.append(line.field);
+    gauge_->setValue(0);
+    gauge_->show();
+    gaugeLabel_->show();
+    struct Hide {
+        QWidget *a, *b;
+        ~Hide()
+        {
+            a->hide();
+            b->hide();
+        }
+    } hide{gauge_, gaugeLabel_};
+    const GraphData data = loadGraphData(table, model_->timeField(), fields, [this](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent != gauge_->value()) {
+            gauge_->setValue(percent);
+            gauge_->repaint();   // the table is read on this thread: paint the gauge now
+        }
+    });
+    chart_->draw(plan, data, graph_, QFileInfo(path_).fileName());
+    graphDirty_ = false;
+}
+
+bool TDDatabaze::printChart(QPrinter &printer)
+{
+    return chart_->printTo(printer);
+}
+
+void TDDatabaze::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printChart(printer))
+        prompter().message(Prompter::Icon::Error, t("Databaze", "TiskSelhal", "Graf se nepodařilo vytisknout."));
+}
+
+void TDDatabaze::saveGraphSettings()
+{
+    if (path_.isEmpty() || tableDeleted_)
+        return;
+    graph_.save(dbgPath());
+}
+
+void TDDatabaze::closeEvent(QCloseEvent *event)
+{
+    // A table deleted from disk gets no new settings file beside it.
+    if (model_->isOpen() && !tableDeleted_)
+        guarded([this] { saveGraphSettings(); });
+    closeTable();
+    event->accept();
+}
+
+} // namespace elvor

@@ -1,0 +1,82 @@
+#include "archive/ui/TFAObdobi.h"
+
+#include "app/Settings.h"
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "app/ui/WindowTexts.h"
+#include "archive/ui/PeriodControls.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+namespace {
+
+const elvor::TextRegistration texts{
+    {"AObdobi", "Caption", "Odstranění záznamů z databáze"},
+    {"AObdobi", "BVyber", "Odstranit"},
+    {"AObdobi", "BClose", "&Zavřít"},
+};
+
+QString t(const char *key, const char *czech)
+{
+    return langText(QStringLiteral("AObdobi"), QString::fromLatin1(key), QString::fromUtf8(czech));
+}
+
+} // namespace
+
+TFAObdobi::TFAObdobi(Settings &settings, QWidget *parent) : QDialog(parent), settings_(settings)
+{
+    setObjectName(QStringLiteral("TFAObdobi"));
+    setWindowTitle(t("Caption", "Odstranění záznamů z databáze"));
+    auto *layout = new QVBoxLayout(this);
+    period_ = new PeriodControls(false, this);
+    layout->addWidget(period_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    confirm_ = new QPushButton(t("BVyber", "Odstranit"), this);
+    confirm_->setObjectName(QStringLiteral("BVyber"));
+    confirm_->setDefault(true);
+    auto *close = new QPushButton(t("BClose", "&Zavřít"), this);
+    close->setObjectName(QStringLiteral("BClose"));
+    buttons->addWidget(confirm_);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    applyWindowTexts(this, QStringLiteral("AObdobi"));
+
+    PeriodSelection p;
+    p.loadDialogSettings(settings_.ParDBFErase, QDateTime::currentDateTime());
+    period_->setPeriod(p);
+}
+
+void TFAObdobi::setConfirmText(const QString &text)
+{
+    confirm_->setText(text);
+}
+
+QDateTime TFAObdobi::resultStart() const
+{
+    return period_->period().resultStart();
+}
+
+QDateTime TFAObdobi::resultEnd() const
+{
+    return period_->period().resultEnd();
+}
+
+bool TFAObdobi::wholeTable() const
+{
+    return period_->period().kind() == PeriodSelection::All;
+}
+
+void TFAObdobi::done(int result)
+{
+    period_->period().saveDialogSettings(settings_.ParDBFErase);
+    QDialog::done(result);
+}
+
+} // namespace elvor
