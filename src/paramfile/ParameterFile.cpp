@@ -15,7 +15,8 @@
 // MBusA, MBusB, ModBusA, ModBusB   telegram item lists (each erased first)
 // UserGas    user gas composition (never read back)
 // Bilance    balance settings
-// Archivace  Nazev, dostupnaPamet; Archivace_0..3 the four blocks; then SeStartem, pktime
+// Archivace  Nazev, dostupnaPamet; Archivace_0..3 the four blocks (with the raw bits of the
+//            condition constants in Akonst, Bkonst); then SeStartem, pktime
 // ArchivRec  item k / calcGroup k: the 124 item codes of the archive variable list
 // SUMY       sums (erased first)
 // Time       operating times
@@ -106,6 +107,10 @@ const Field blockFields[] = {
     {"BleftGroup", 20, Width::U8, 0},   {"BleftItem", 21, Width::U8, 0},    {"BrightGroup", 22, Width::U8, 0},
     {"BrightItem", 23, Width::U8, 0},   {"errWordBitMask", 28, Width::U32, 0},
     {"pocetZaznamuVExterniPameti", 32, Width::U32, 0}, {"pocetHodnotVBloku", 36, Width::U8, 0}};
+// The condition constants (32-bit integer or float by the condition's flags) as their raw bits,
+// so that neither kind depends on the decimal separator. Files of older installations lack them;
+// a load then sends what the image holds.
+const Field blockConstantFields[] = {{"Akonst", 12, Width::U32, 0}, {"Bkonst", 24, Width::U32, 0}};
 const Field archiveTailFields[] = {{"SeStartem", 164, Width::U8, 0}, {"pktime", 160, Width::U32, 0}};
 
 const Field timeFields[] = {{"Work", 0, Width::U32, 0}, {"Error", 4, Width::U32, 0}, {"Error2", 8, Width::U32, 0}};
@@ -337,6 +342,7 @@ void Writer::write(const DeviceStateImage &img)
     for (int k = 0; k < 4; ++k) {
         text(blockSection(k), QStringLiteral("NazevBloku"), names.at(k + 1));
         fields(blockSection(k), img.archiveConfig, blockFields, 40 * k);
+        fields(blockSection(k), img.archiveConfig, blockConstantFields, 40 * k);
     }
     fields(arch, img.archiveConfig, archiveTailFields);
 
@@ -569,6 +575,9 @@ void Reader::read(DeviceStateImage &img)
         img.archiveNames[k + 1] = ini_.readString(blockSection(k), QStringLiteral("NazevBloku"),
                                                   QStringLiteral("blok%1").arg(k + 1));
         fields(blockSection(k), img.archiveConfig, blockFields, 40 * k);
+        for (const Field &f : blockConstantFields)
+            if (ini_.hasKey(blockSection(k), S(f.key)))
+                field(blockSection(k), S(f.key), img.archiveConfig, 40 * k + f.offset, f.width, f.def);
     }
     fields(arch, img.archiveConfig, archiveTailFields);
     for (int k = 0; k < ArchiveListItems; ++k) {

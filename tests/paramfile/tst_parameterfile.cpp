@@ -259,6 +259,30 @@ private Q_SLOTS:
         QCOMPARE(in.menus[2].left(6), QByteArray(6, char(255)));
     }
 
+    // The constants of the archive conditions survive the file (files of older installations
+    // lack them: the image keeps what it held).
+    void conditionConstantsTravelAsRawBits()
+    {
+        DeviceStateImage img = sampleImage();
+        writeF32(img.archiveConfig, 40 + 12, 5.0f);
+        writeI32(img.archiveConfig, 40 + 24, -7);
+        const QString path = file("constants.e20");
+        WriteParameterFile(img, path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("Archivace_1", "Akonst"), QStringLiteral("1084227584"));
+        QCOMPARE(ini.readString("Archivace_1", "Bkonst"), QStringLiteral("4294967289"));
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.archiveConfig.mid(40, 40).toHex(), img.archiveConfig.mid(40, 40).toHex());
+
+        writeAll(path, "[Archivace_1]\r\npocetHodnotVBloku=2\r\n");
+        DeviceStateImage older;
+        writeF32(older.archiveConfig, 40 + 12, 2.5f);
+        ReadParameterFile(older, path);
+        QCOMPARE(readF32(older.archiveConfig, 40 + 12), 2.5f);
+        QCOMPARE(readU32(older.archiveConfig, 40 + 24), 0u);
+    }
+
     void fileWithoutGeneralSettingsGivesTheDefaults()
     {
         const QString path = file("nosettings.e20");
