@@ -159,6 +159,9 @@ void visitSettings(S &s, V &v, const QString &docs)
     v.text("ALK", "Adresar", s.ALK.Adresar, docs + QStringLiteral("defult_ModBus.txt"), kPathChars);
     v.text("Stav", "Adresar", s.Stav.Adresar, docs + QStringLiteral("defult_StavPo.txt"), kPathChars);
 
+    v.text("url", "HomePage", s.url.HomePage, QString(), kPathChars);
+    v.text("url", "VerzeUpDateSSL", s.url.VerzeUpDateSSL, QString(), kPathChars);
+
     auto meatest = [&](const char *section, auto &mt) {
         v.boolean(section, "Enabled", mt.Enabled, false);
         v.text(section, "Com", mt.Com, QStringLiteral("com1"), kPortChars);

@@ -161,6 +161,14 @@ struct Settings {
     AdresarSection ALK;             // Docs + "defult_ModBus.txt"
     AdresarSection Stav;            // Docs + "defult_StavPo.txt"
 
+    // Addresses of the about box: the maker's home page and the version file of the update
+    // check. Empty by default: with no version file address the check says so instead of
+    // asking some server.
+    struct UrlSection {
+        QString HomePage;           // (empty)
+        QString VerzeUpDateSSL;     // (empty)
+    } url;
+
     // The two calibrators.
     struct MeatestSection {
         bool Enabled;               // (false)

@@ -108,6 +108,8 @@ QList<Key> allKeys()
     add1("Adresar", "PAT", d + "default.pat", "/x/a.pat");
     add1("ALK", "Adresar", d + "defult_ModBus.txt", "/x/modbus.txt");
     add1("Stav", "Adresar", d + "defult_StavPo.txt", "/x/stav.txt");
+    add1("url", "HomePage", "", "https://example.invalid/");
+    add1("url", "VerzeUpDateSSL", "", "https://example.invalid/qvs/version.txt");
     for (const char *m : {"Meatest1", "Meatest2"}) {
         add1(m, "Enabled", "0", "1");
         add1(m, "Com", "com1", "com7");

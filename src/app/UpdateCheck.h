@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/ProgramVersion.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace elvor {
+
+class Prompter;
+
+// The version file on the web server: the download address, ";", the version as four numbers
+// separated by ".", ";" ("https://host/path/QVS82002.exe;2.1.0.17;"). Line ends at its end are
+// ignored.
+struct VersionFile {
+    QString downloadAddress;
+    ProgramVersion version;
+
+    // An empty text (after its line ends) gives no file: the check ends silently. A text without
+    // the two fields, or a version that is not four numbers, throws InputError with the number
+    // conversion text.
+    static std::optional<VersionFile> parse(const QString &text);
+    // The file name offered in the save dialog: the last part of the address's path. A name
+    // that could leave the chosen folder or is empty gives "QVS82002-update".
+    QString fileName() const;
+};
+
+// One HTTP GET, waited for in a local event loop (the window stays painted). No error is
+// thrown: the outcome says what happened.
+struct HttpResult {
+    int status = 0;           // the HTTP status code, 0 when no answer arrived
+    QByteArray body;
+    QString error;            // the network error's text when no answer arrived
+    bool ok() const { return status == 200 && error.isEmpty(); }
+};
+// `timeoutMs`: the request is given up when no data moves for that long.
+HttpResult httpGet(const QUrl &url, int timeoutMs);
+
+// The update check of the about box: reads the version file, compares its version with the
+// program's, asks whether to download a newer one and saves the download (atomically) where the
+// user chooses. The download is only saved: it is never opened, run or made executable.
+class UpdateCheck {
+public:
+    enum class Outcome {
+        NotConfigured,   // no version file address in the settings
+        Failed,          // a network, server or file error was shown
+        NoVersion,       // the version file was empty
+        UpToDate,        // "Používáte aktuální verzi programu" was shown
+        Declined,        // a newer version was offered and not taken (or no file chosen)
+        Downloaded,      // "Aktualizace byla úspěšně stažena" was shown
+    };
+
+    UpdateCheck(QString versionFileAddress, ProgramVersion current, QString documentsFolder,
+                int timeoutMs = 30000)
+        : versionFileAddress_(std::move(versionFileAddress)), current_(current),
+          documentsFolder_(std::move(documentsFolder)), timeoutMs_(timeoutMs) {}
+
+    // Every message and question goes through the prompter.
+    Outcome run(Prompter &prompter);
+    // The path the last download was saved to.
+    QString savedPath() const { return savedPath_; }
+
+    // Texts of the about box's language section.
+    static QString text(const char *key, const char *czechDefault);
+
+private:
+    QString versionFileAddress_;
+    ProgramVersion current_;
+    QString documentsFolder_;
+    int timeoutMs_;
+    QString savedPath_;
+};
+
+} // namespace elvor

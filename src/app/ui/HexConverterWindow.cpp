@@ -1,0 +1,150 @@
+#include "app/ui/HexConverterWindow.h"
+
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "app/ui/DialogTexts.h"
+#include "app/ui/WindowTexts.h"
+#include "link/LinkError.h"
+#include "model/HexConverters.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace elvor {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"CHexFloat", "Caption", "HEX -> Single float"},
+    {"CHexDouble", "Caption", "HEX -> Double float"},
+    {"CHexExtended", "Caption", "HEX -> Extended float"},
+    {"CHexDosCas", "Caption", "HEX -> pkTime ELVOR "},
+    {"CFloatHEX", "Caption", "Single Float -> HEX"},
+    {"CDoubleHEX", "Caption", "Double float -> HEX"},
+    {"CExtendedHEX", "Caption", "Extended float -> HEX"},
+    {"CpkTimeHEX", "Caption", "pkTime ELVOR -> HEX"},
+};
+
+using Kind = HexConverterWindow::Kind;
+const HexConverterWindow::Spec kHexFloat{"TCHexFloat", "HEX -> Single float", Kind::HexToText, 4, "EHex", "Efloat",
+                                         &hexToSingleText, nullptr};
+const HexConverterWindow::Spec kHexDouble{"TCHexDouble", "HEX -> Double float", Kind::HexToText, 8, "EHex", "Efloat",
+                                          &hexToDoubleText, nullptr};
+const HexConverterWindow::Spec kHexExtended{"TCHexExtended", "HEX -> Extended float", Kind::HexToText, 10, "EHex",
+                                            "Efloat", &hexToExtendedText, nullptr};
+const HexConverterWindow::Spec kHexDosCas{"TCHexDosCas", "HEX -> pkTime ELVOR ", Kind::HexToText, 4, "EHex", "ECas",
+                                          &hexToPkTimeText, nullptr};
+const HexConverterWindow::Spec kFloatHex{"TCFloatHEX", "Single Float -> HEX", Kind::TextToHex, 4, "Efloat", "EHex",
+                                         &singleTextToHex, nullptr};
+const HexConverterWindow::Spec kDoubleHex{"TCDoubleHEX", "Double float -> HEX", Kind::TextToHex, 8, "Efloat", "EHex",
+                                          &doubleTextToHex, nullptr};
+const HexConverterWindow::Spec kExtendedHex{"TCExtendedHEX", "Extended float -> HEX", Kind::TextToHex, 10, "Efloat",
+                                            "EHex", &extendedTextToHex, nullptr};
+const HexConverterWindow::Spec kPkTimeHex{"TCpkTimeHEX", "pkTime ELVOR -> HEX", Kind::PkTimeToHex, 4, "ECas", "EHex",
+                                          nullptr, &pkTimeTextToHex};
+
+// "byte  0      1     2     3   ": the column of each byte above its pair in the mask.
+QString byteRuler(int bytes)
+{
+    QString s = QStringLiteral("byte  0      1");
+    for (int i = 2; i < bytes; ++i)
+        s += QStringLiteral("     ") + QString::number(i);
+    return s + QStringLiteral("   ");
+}
+
+QLineEdit *field(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return e;
+}
+
+} // namespace
+
+HexConverterWindow::HexConverterWindow(const Spec &spec, QWidget *parent) : QWidget(parent, Qt::Window), spec_(spec)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QLatin1String(spec.className));
+    setWindowTitle(QString::fromUtf8(spec.caption));
+    auto *layout = new QGridLayout(this);
+
+    input_ = field(spec.inputName, this);
+    if (spec.kind == Kind::HexToText) {
+        // Byte pairs separated by blanks; the mask takes hexadecimal digits only.
+        QStringList pairs;
+        for (int i = 0; i < spec.bytes; ++i)
+            pairs.append(QStringLiteral("HH"));
+        input_->setInputMask(pairs.join(QLatin1Char(' ')) + QStringLiteral(";_"));
+        auto *ruler = new QLabel(byteRuler(spec.bytes), this);
+        ruler->setObjectName(QStringLiteral("LByte"));
+        ruler->setFont(input_->font());
+        layout->addWidget(ruler, 0, 0);
+    } else {
+        // Digits, the two decimal separators and the sign; the locale decides which separator
+        // the conversion reads.
+        input_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,.\\-]*")), input_));
+    }
+    layout->addWidget(input_, 1, 0);
+    if (spec.kind == Kind::PkTimeToHex) {
+        input_->setText(QStringLiteral("14:36:07"));
+        input_->setValidator(nullptr);
+        date_ = field("EDat", this);
+        date_->setText(QStringLiteral("12.9.2013"));
+        layout->addWidget(date_, 2, 0);
+        date_->installEventFilter(this);
+    }
+    input_->installEventFilter(this);
+
+    convert_ = new QPushButton(QStringLiteral("Convert"), this);
+    convert_->setObjectName(QStringLiteral("BConvert"));
+    layout->addWidget(convert_, 1, 1);
+    output_ = field(spec.outputName, this);
+    output_->setReadOnly(true);
+    layout->addWidget(output_, 3, 0, 1, 2);
+    resize(spec.bytes >= 8 ? 460 : 320, sizeHint().height());
+
+    applyWindowTexts(this, QString::fromLatin1(spec.className + 1));
+    connect(convert_, &QPushButton::clicked, this, &HexConverterWindow::convertClick);
+}
+
+bool HexConverterWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        // Also with an incomplete mask, where the field itself would not report Enter: the
+        // conversion then says what is wrong.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            convert_->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HexConverterWindow::convertClick()
+{
+    try {
+        const QString result = spec_.kind == Kind::PkTimeToHex ? spec_.convertTime(input_->text(), date_->text())
+                                                               : spec_.convert(input_->text());
+        output_->setText(result);
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+}
+
+TCHexFloat::TCHexFloat(QWidget *parent) : HexConverterWindow(kHexFloat, parent) {}
+TCHexDouble::TCHexDouble(QWidget *parent) : HexConverterWindow(kHexDouble, parent) {}
+TCHexExtended::TCHexExtended(QWidget *parent) : HexConverterWindow(kHexExtended, parent) {}
+TCHexDosCas::TCHexDosCas(QWidget *parent) : HexConverterWindow(kHexDosCas, parent) {}
+TCFloatHEX::TCFloatHEX(QWidget *parent) : HexConverterWindow(kFloatHex, parent) {}
+TCDoubleHEX::TCDoubleHEX(QWidget *parent) : HexConverterWindow(kDoubleHex, parent) {}
+TCExtendedHEX::TCExtendedHEX(QWidget *parent) : HexConverterWindow(kExtendedHex, parent) {}
+TCpkTimeHEX::TCpkTimeHEX(QWidget *parent) : HexConverterWindow(kPkTimeHex, parent) {}
+
+} // namespace elvor

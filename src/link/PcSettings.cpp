@@ -1,0 +1,125 @@
+#include "link/PcSettings.h"
+
+#include "app/Settings.h"
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "link/PortSetup.h"
+
+namespace elvor {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"SetPC", "Str_default", "Default adresa"},
+    {"SetPC", "Str_Vyhrazena", "Vyhrazená adresa"},
+    {"SetPC", "Str_sekundarni", "Sekundární adresace"},
+    {"SetPC", "Str_TestBroadcast", "Test Broadcast adresa"},
+    {"SetPC", "Str_Broadcast", "Broadcast adresa"},
+    {"SetPC", "Parita1", "Žádná"},
+    {"SetPC", "Parita2", "Lichá"},
+    {"SetPC", "Parita3", "Sudá"},
+    {"SetPC", "Parita4", "ignore"},
+};
+
+QString text(const char *section, const char *key, const char *czech)
+{
+    return langText(QLatin1String(section), QLatin1String(key), QString::fromUtf8(czech));
+}
+
+constexpr int kPortChars = 8;
+
+} // namespace
+
+PcPortChoice PcPortChoice::fromSettings(const Settings &settings)
+{
+    PcPortChoice c;
+    c.address = qBound(0, settings.SetPC.DA, 255);
+    c.portName = settings.SetPC.RS485PortName;
+    c.speedIndex = settings.SetPC.RS485IxSpeed;
+    c.parity = qBound(0, settings.SetPC.IParita, 3);
+    return c;
+}
+
+void PcPortChoice::store(Settings &settings) const
+{
+    settings.SetPC.DA = qBound(0, address, 255);
+    settings.SetPC.RS485PortName = portName.left(kPortChars);
+    settings.SetPC.RS485IxSpeed = speedIndex >= 0 && speedIndex < int(SpeedTable.size()) ? speedIndex : 6;
+    settings.SetPC.IParita = qBound(0, parity, 3);
+}
+
+void PcPortChoice::apply(Settings &settings, DeviceLink &link) const
+{
+    store(settings);
+    ApplyPortSettings(settings, link);
+}
+
+QString specialAddressText(int address)
+{
+    switch (address) {
+    case 0: return text("SetPC", "Str_default", "Default adresa");
+    case 251:
+    case 252: return text("SetPC", "Str_Vyhrazena", "Vyhrazená adresa");
+    case 253: return text("SetPC", "Str_sekundarni", "Sekundární adresace");
+    case 254: return text("SetPC", "Str_TestBroadcast", "Test Broadcast adresa");
+    case 255: return text("SetPC", "Str_Broadcast", "Broadcast adresa");
+    default: return {};
+    }
+}
+
+QStringList pcParityTexts()
+{
+    return {text("SetPC", "Parita1", "Žádná"), text("SetPC", "Parita2", "Lichá"), text("SetPC", "Parita3", "Sudá"),
+            text("SetPC", "Parita4", "ignore")};
+}
+
+PcAdvancedSettings PcAdvancedSettings::fromSettings(const Settings &settings)
+{
+    PcAdvancedSettings a;
+    const int fc = settings.SetPCAdv.IFlowControl;
+    a.directionIndex = fc & 3;
+    a.rtsOn = fc & 4;
+    a.dtrOn = fc & 8;
+    a.cFieldBit = settings.SetPCAdv.CFiledProfiBus;
+    a.timeout = qBound(MinTimeout, settings.SetPCAdv.TimeSlot, MaxTimeout);
+    a.attempts = qBound(0, settings.SetPCAdv.MaxRetransmission, MaxAttempts);
+    a.cyrillic = settings.SetPCAdv.CharSetElvor == 204;
+    return a;
+}
+
+void PcAdvancedSettings::store(Settings &settings) const
+{
+    settings.SetPCAdv.IFlowControl = flowControl();
+    settings.SetPCAdv.CFiledProfiBus = cFieldBit;
+    settings.SetPCAdv.TimeSlot = qBound(MinTimeout, timeout, MaxTimeout);
+    settings.SetPCAdv.CharSetElvor = cyrillic ? 204 : 238;
+}
+
+void PcAdvancedSettings::presetOpticalHead()
+{
+    directionIndex = 0;
+    rtsOn = false;
+    dtrOn = true;
+    timeout = 2000;
+}
+
+void PcAdvancedSettings::presetUsbConverter()
+{
+    directionIndex = 0;
+    rtsOn = false;
+    dtrOn = false;
+    attempts = 3;
+    timeout = 2000;
+}
+
+int roundTimeoutDown(int ms)
+{
+    return qBound(PcAdvancedSettings::MinTimeout, (ms / 100) * 100, PcAdvancedSettings::MaxTimeout);
+}
+
+QStringList directionControlTexts()
+{
+    return {QStringLiteral("Automat"), QStringLiteral("RTS"), QStringLiteral("DTR"), QStringLiteral("RTS+DTR")};
+}
+
+} // namespace elvor

@@ -1,0 +1,153 @@
+#include "link/ui/TFSetPC.h"
+
+#include "app/Settings.h"
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "app/ui/DialogTexts.h"
+#include "app/ui/WindowTexts.h"
+#include "link/DeviceLink.h"
+#include "link/LinkError.h"
+#include "link/PcSettings.h"
+#include "link/PortSetup.h"
+#include "link/ui/TFSetPCAdvanced.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"SetPC", "Caption", "Nastavení počítače"},
+    {"SetPC", "RS485_GB", "RS485"},
+    {"SetPC", "LAdresa", "Adresa ELVORu:"},
+    {"SetPC", "LPort", "Port:"},
+    {"SetPC", "LRychlost", "Rychlost:"},
+    {"SetPC", "LParita", "Parita:"},
+    {"SetPC", "Nastavit_BB", "&Nastavit"},
+    {"SetPC", "Advanced_BB", "&Detaily"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("SetPC", key);
+}
+
+} // namespace
+
+TFSetPC::TFSetPC(Settings &settings, DeviceLink &link, QWidget *parent)
+    : QDialog(parent), settings_(settings), link_(link)
+{
+    setObjectName(QStringLiteral("TFSetPC"));
+    setWindowTitle(t("Caption"));
+
+    auto *group = new QGroupBox(t("RS485_GB"), this);
+    group->setObjectName(QStringLiteral("RS485_GB"));
+    address_ = new QSpinBox(group);
+    address_->setObjectName(QStringLiteral("SEAdrELVOR"));
+    address_->setRange(0, 255);
+    popis_ = new QLabel(group);
+    popis_->setObjectName(QStringLiteral("LPopis"));
+    port_ = new QComboBox(group);
+    port_->setObjectName(QStringLiteral("CBPort485"));
+    port_->setEditable(true);
+    speed_ = new QComboBox(group);
+    speed_->setObjectName(QStringLiteral("CBRychlost"));
+    // The speed texts are right-aligned with blanks: a fixed-pitch font keeps them in a column.
+    speed_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (int i = 0; i < int(SpeedTable.size()); ++i)
+        speed_->addItem(speedText(i));
+    parity_ = new QComboBox(group);
+    parity_->setObjectName(QStringLiteral("CBParita"));
+    parity_->addItems(pcParityTexts());
+
+    auto *grid = new QGridLayout(group);
+    const auto label = [&](const char *name) {
+        auto *l = new QLabel(t(name), group);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    grid->addWidget(label("LAdresa"), 0, 0);
+    grid->addWidget(address_, 0, 1);
+    grid->addWidget(popis_, 1, 1);
+    grid->addWidget(label("LPort"), 2, 0);
+    grid->addWidget(port_, 2, 1);
+    grid->addWidget(label("LRychlost"), 3, 0);
+    grid->addWidget(speed_, 3, 1);
+    grid->addWidget(label("LParita"), 4, 0);
+    grid->addWidget(parity_, 4, 1);
+
+    auto *nastavit = new QPushButton(t("Nastavit_BB"), this);
+    nastavit->setObjectName(QStringLiteral("Nastavit_BB"));
+    nastavit->setDefault(true);
+    auto *advanced = new QPushButton(t("Advanced_BB"), this);
+    advanced->setObjectName(QStringLiteral("Advanced_BB"));
+    auto *close = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Close"), QStringLiteral("&Zavřít")), this);
+    close->setObjectName(QStringLiteral("Close_BB"));
+    close->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Zavření okna")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(advanced);
+    buttons->addStretch();
+    buttons->addWidget(nastavit);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    applyWindowTexts(this, QStringLiteral("SetPC"));
+    popis_->clear();
+
+    const PcPortChoice saved = PcPortChoice::fromSettings(settings_);
+    port_->addItems(DeviceLink::enumeratePorts());
+    const int portIndex = port_->findText(saved.portName, Qt::MatchFixedString);   // case-insensitive
+    if (portIndex >= 0)
+        port_->setCurrentIndex(portIndex);
+    else
+        port_->setEditText(saved.portName);
+    speed_->setCurrentIndex(saved.speedIndex >= 0 && saved.speedIndex < speed_->count() ? saved.speedIndex : 6);
+    parity_->setCurrentIndex(saved.parity);
+    connect(address_, &QSpinBox::valueChanged, this, &TFSetPC::addressChanged);
+    address_->setValue(saved.address);
+    addressChanged(saved.address);
+
+    connect(nastavit, &QPushButton::clicked, this, &TFSetPC::nastavitClick);
+    connect(advanced, &QPushButton::clicked, this, &TFSetPC::advancedClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFSetPC::addressChanged(int address)
+{
+    popis_->setText(specialAddressText(address));
+}
+
+void TFSetPC::nastavitClick()
+{
+    PcPortChoice c;
+    c.address = address_->value();
+    c.portName = port_->currentText().trimmed();
+    c.speedIndex = speed_->currentIndex();
+    c.parity = qMax(0, parity_->currentIndex());
+    try {
+        c.apply(settings_, link_);
+    } catch (const ElvorError &e) {
+        showError(e);
+        return;
+    }
+    accept();
+}
+
+void TFSetPC::advancedClick()
+{
+    TFSetPCAdvanced dialog(settings_, link_, this);
+    dialog.exec();
+}
+
+} // namespace elvor
