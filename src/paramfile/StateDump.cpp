@@ -3,10 +3,10 @@
 #include "archive/ArchiveConfig.h"
 #include "config/AdConfigRecord.h"
 #include "config/CircuitName.h"
-#include "config/DeviceConfigRecord.h"
 #include "config/ErrorMessageFlags.h"
 #include "config/UserMenuRecord.h"
 #include "link/DeviceCommands.h"
+#include "link/DeviceSettingsRecord.h"
 #include "link/LinkError.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
@@ -152,7 +152,7 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
         img.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode, codePage).count());
     });
     // 3. General settings.
-    tolerant([&] { img.settings = DeviceConfigRecord::decode(c.readBlock(XConfig, 0)).encode(); });
+    tolerant([&] { img.settings = DeviceSettingsRecord::decode(c.readBlock(XConfig, 0)).raw(); });
     // 4. Serial lines: the record's length tells its generation.
     {
         const QByteArray lines = c.readBlock(XCommunication, 0);

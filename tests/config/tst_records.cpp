@@ -1,7 +1,6 @@
 #include "archive/ArchiveConfig.h"
 #include "config/AdConfigRecord.h"
 #include "config/CircuitName.h"
-#include "config/DeviceConfigRecord.h"
 #include "config/ErrorMessageFlags.h"
 #include "config/OutputRecords.h"
 #include "config/SerialLineRecord.h"
@@ -245,23 +244,6 @@ private Q_SLOTS:
         QVERIFY(!errorOf([] { CurrentOutputRecord::decode(QByteArray(29, 0), RecordForm::Older); }).isEmpty());
         QCOMPARE(outputSubcode(1, RecordForm::Newer), 0x09000000u);
         QCOMPARE(outputSubcode(0, RecordForm::Older), 0u);
-    }
-
-    void deviceConfigRecord()
-    {
-        QByteArray bytes(40, '\0');
-        bytes[0] = char(0xFE);
-        bytes[15] = char(0xF6);
-        writeU32(bytes, 4, 1000);
-        writeU32(bytes, 32, 30000);
-        writeU32(bytes, 36, 5000);
-        const auto r = DeviceConfigRecord::decode(bytes);
-        QCOMPARE(r.agingOffset(), qint8(-2));
-        QCOMPARE(r.contrast(), qint8(-10));
-        QCOMPARE(r.ticksPerSecond(), 1000u);
-        QCOMPARE(r.menuRotationDelay(), 30000u);
-        QCOMPARE(r.menuRotationPeriod(), 5000u);
-        QCOMPARE(errorOf([] { DeviceConfigRecord::decode(QByteArray(39, 0)); }), QStringLiteral("Přijata neočekávana délka dat"));
     }
 
     void adConfigRecord()

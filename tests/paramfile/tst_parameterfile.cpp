@@ -1,6 +1,6 @@
 #include "app/IniFile.h"
 #include "app/Locale.h"
-#include "config/DeviceConfigRecord.h"
+#include "link/DeviceSettingsRecord.h"
 #include "link/LinkError.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
@@ -57,12 +57,12 @@ DeviceStateImage sampleImage()
     img.output1Kind = OutputKind::Current;
     img.output2Kind = OutputKind::Pulse;
     img.output1Newer = true;
-    DeviceConfigRecord s;
-    s.setAgingOffset(-3);
-    s.setTemperatureCompensation(1);
-    s.setContrast(-10);
-    s.setBacklight(0xFFFFFFFFu);
-    s.setRefreshPeriod(1000);
+    DeviceSettingsRecord s;
+    s.rtcCorrection = -3;
+    s.compensationIndex = 1;
+    s.contrast = -10;
+    s.backlight = DeviceSettingsRecord::AlwaysOn;
+    s.refreshPeriod = 1000;
     img.settings = s.encode();
     img.serialLineLength = 24;
     img.serialLines = QByteArray::fromHex("050103800001ff00" "0702024000ffffff" "05010000ffffff00");
@@ -290,10 +290,10 @@ private Q_SLOTS:
         DeviceStateImage img;
         img.settings = QByteArray(40, char(0x55));
         ReadParameterFile(img, path);
-        const DeviceConfigRecord r = DeviceConfigRecord::decode(img.settings);
-        const QList<qint64> got = {r.agingOffset(), r.temperatureCompensation(), r.language(), r.textEncoding(),
-                                   r.flags(), r.contrast(), r.backlight(), r.refreshPeriod(), r.scrollPeriod(),
-                                   r.balancePeriod(), r.menuRotationPeriod(), r.menuRotationDelay()};
+        const DeviceSettingsRecord r = DeviceSettingsRecord::decode(img.settings);
+        const QList<qint64> got = {r.rtcCorrection, r.compensationIndex, r.language, r.encoding,
+                                   readU8(img.settings, 14), r.contrast, r.backlight, r.refreshPeriod, r.scrollPeriod,
+                                   r.balancePeriod, r.rotationPeriod, r.rotationDelay};
         QCOMPARE(got, (QList<qint64>{0, 64, 0, 0, 0, 0, 0, 21, 4, 5, 3, 10}));
         // Bytes the file never carries keep what the image held.
         QCOMPARE(img.settings.mid(2, 10), QByteArray(10, char(0x55)));
