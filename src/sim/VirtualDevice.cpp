@@ -46,9 +46,13 @@ QByteArray u32Bytes(quint32 v)
 
 } // namespace
 
-VirtualDevice::VirtualDevice(quint8 address, Profile profile)
+VirtualDevice::VirtualDevice(quint8 address, Profile profile) : VirtualDevice(address, profile, QDateTime()) {}
+
+VirtualDevice::VirtualDevice(quint8 address, Profile profile, const QDateTime &frozenAt)
     : address_(address), profile_(profile), passwords_(profile), serial_(defaultSerial(profile, address))
 {
+    if (frozenAt.isValid())
+        clock_.freeze(frozenAt);
     installViewObjects(store_, profile_, clock_);
     installConfigObjects(store_, profile_, clock_);
     // An erase polled to its end empties the block's records.

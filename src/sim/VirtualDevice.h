@@ -5,6 +5,7 @@
 #include "sim/SimClock.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace elvor::sim {
@@ -45,6 +46,10 @@ public:
     static constexpr int DefaultMaxReplyPayload = 255;
 
     explicit VirtualDevice(quint8 address = 0, Profile profile = Profile::Elvor29);
+    // A device whose clock stands still at `frozenAt` from the start, so that everything its
+    // content derives from the clock (archive history, sums, operating times, time stamps) is the
+    // same in every run. An invalid time gives the running clock.
+    VirtualDevice(quint8 address, Profile profile, const QDateTime &frozenAt);
     VirtualDevice(const VirtualDevice &) = delete;
     VirtualDevice &operator=(const VirtualDevice &) = delete;
 

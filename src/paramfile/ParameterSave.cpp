@@ -1,0 +1,96 @@
+#include "paramfile/ParameterSave.h"
+
+#include "app/Prompter.h"
+#include "app/Settings.h"
+#include "app/TextRegistry.h"
+#include "app/Texts.h"
+#include "link/LinkError.h"
+#include "model/CodePage.h"
+#include "model/DeviceIdentity.h"
+#include "paramfile/DeviceStateImage.h"
+#include "paramfile/ParameterFile.h"
+#include "paramfile/StateDump.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace elvor {
+
+namespace {
+
+const TextRegistration texts{
+    {"Main", "KonfiguraceUlozenaDoSouboru", "Konfigurace ELVORu je načtena a uložena do souboru"},
+    {"SetParamELVOR", "SaveTitle", "Uložit parametry nastavení ELVORu"},
+    {"SetParamELVOR", "SaveFilter", "Nastavení Elvor 20 *.e20|*.e20"},
+    {"SetParamELVOR", "OpenTitle", "Nastavit parametry nastavení ELVORu uložené v souboru"},
+    {"SetParamELVOR", "OpenFilter", "Nastavení ELVORu  *.e20|*.e20"},
+};
+
+QString setParamText(const char *key, const char *czech)
+{
+    return langText(QStringLiteral("SetParamELVOR"), QString::fromLatin1(key), QString::fromUtf8(czech));
+}
+
+} // namespace
+
+QString saveDialogTitle() { return setParamText("SaveTitle", "Uložit parametry nastavení ELVORu"); }
+QString saveDialogFilter() { return setParamText("SaveFilter", "Nastavení Elvor 20 *.e20|*.e20"); }
+QString openDialogTitle() { return setParamText("OpenTitle", "Nastavit parametry nastavení ELVORu uložené v souboru"); }
+QString openDialogFilter() { return setParamText("OpenFilter", "Nastavení ELVORu  *.e20|*.e20"); }
+
+QString parameterFileNameFor(const QString &serial)
+{
+    QString name;
+    for (const QChar c : serial) {
+        const bool bad = c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name.append(bad ? QLatin1Char('_') : c);
+    }
+    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
+    name.replace(dots, QStringLiteral("_"));
+    // Windows drops dots and blanks at the end of a name; a leading dot hides the file elsewhere.
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
+        name.chop(1);
+    while (!name.isEmpty() && (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("default");
+    return name + QLatin1Char('.') + QLatin1String(ParameterFileSuffix);
+}
+
+QString withParameterSuffix(const QString &path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + QLatin1String(ParameterFileSuffix) : path;
+}
+
+void saveParameters(DeviceCommands &commands, DeviceStateImage &image, const QString &path, int codePage)
+{
+    StateDump(commands, image, codePage);
+    WriteParameterFile(image, path);
+}
+
+QString saveParametersCommand(DeviceCommands &commands, Settings &settings, Prompter &prompter, DeviceStateImage &image)
+{
+    const int codePage = codePageFromCharSet(settings.SetPCAdv.CharSetElvor);
+    try {
+        const DeviceIdentity id = readDeviceIdentity(commands, codePage);
+        const QString folder = QFileInfo(settings.AdresarHW.Adresar).absolutePath();
+        const QString offered = QDir(folder).filePath(parameterFileNameFor(id.serial));
+        QString path = prompter.saveFileName(saveDialogTitle(), offered, saveDialogFilter());
+        if (path.isEmpty())
+            return {};
+        path = withParameterSuffix(path);
+        settings.AdresarHW.Adresar = path;
+        saveParameters(commands, image, path, codePage);
+        prompter.message(Prompter::Icon::Information,
+                         langText(QStringLiteral("Main"), QStringLiteral("KonfiguraceUlozenaDoSouboru"),
+                                  QStringLiteral("Konfigurace ELVORu je načtena a uložena do souboru"))
+                             + QStringLiteral("\r\n") + path);
+        return path;
+    } catch (const ElvorError &e) {
+        prompter.message(Prompter::Icon::Error, e.message());
+        return {};
+    }
+}
+
+} // namespace elvor

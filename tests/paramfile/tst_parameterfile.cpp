@@ -1,0 +1,671 @@
+#include "app/IniFile.h"
+#include "app/Locale.h"
+#include "link/DeviceSettingsRecord.h"
+#include "link/LinkError.h"
+#include "model/BinaryFloat.h"
+#include "model/Bytes.h"
+#include "paramfile/DeviceStateImage.h"
+#include "paramfile/ParameterFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace elvor;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray floats(std::initializer_list<float> values)
+{
+    QByteArray out;
+    for (float v : values)
+        appendF32(out, v);
+    return out;
+}
+
+quint32 bitsAt(const QByteArray &rec, int at) { return readU32(rec, at); }
+
+// An image with something in every section, in the newer output form.
+DeviceStateImage sampleImage()
+{
+    DeviceStateImage img;
+    img.serial = QStringLiteral("29100007");
+    img.typ = QStringLiteral("820 290 110");
+    img.calcVersion = QStringLiteral("TPLYN 4.21/07");
+    img.output1Kind = OutputKind::Current;
+    img.output2Kind = OutputKind::Pulse;
+    img.output1Newer = true;
+    DeviceSettingsRecord s;
+    s.rtcCorrection = -3;
+    s.compensationIndex = 1;
+    s.contrast = -10;
+    s.backlight = DeviceSettingsRecord::AlwaysOn;
+    s.refreshPeriod = 1000;
+    img.settings = s.encode();
+    img.serialLineLength = 24;
+    img.serialLines = QByteArray::fromHex("050103800001ff00" "0702024000ffffff" "05010000ffffff00");
+    img.circuitName1 = QStringLiteral("Výměníková stanice");
+    img.circuitName2 = QStringLiteral("Okruh 1");
+    img.menuEntries = 6;
+    img.menuXor = true;
+    img.menu2Read = true;
+    img.menus[0].replace(0, 8, QByteArray::fromHex("0600010000010005"));
+    img.errorFlags = QByteArray::fromHex("0705000103");
+    CurrentOutputRecord cur(RecordForm::Newer);
+    cur.setP4mA(0.1012f);
+    cur.setP20mA(0.9034f);
+    cur.setMin(-20.5f);
+    cur.setMax(150.0f);
+    cur.setTangent(0.005f);
+    cur.setVariable(3);
+    img.currentOutput1 = cur.encode();
+    PulseOutputRecord pulse(RecordForm::Newer);
+    pulse.setTimeUnit(1000);
+    pulse.setPulseWidth(500);
+    pulse.setIncrement(0.01f);
+    pulse.setErrWordBitMask(0x80000019u);
+    pulse.setIndex(2);
+    pulse.setMode(2, true);
+    img.pulseOutput2 = pulse.encode();
+    img.userConstants = floats({1.25f, std::bit_cast<float>(FloatNanBits), -3.5e-7f});
+    img.metroConstants = floats({1000.0f});
+    img.userSums = doubleToExtended(12.5);
+    img.sums = doubleToExtended(123456.789) + doubleToExtended(-0.5);
+    img.telegrams = {QByteArray::fromHex("000102"), QByteArray(), QByteArray::fromHex("07"), QByteArray()};
+    img.balance = QByteArray::fromHex("06000000030000001b00000048000000c8000000");
+    img.archiveNames = {QStringLiteral("Kotelna"), QStringLiteral("ctvrthodiny"), QString(), QStringLiteral("dny"), QString()};
+    img.archiveMemory = 262144;
+    img.archiveConfig[0] = char(0x05);
+    writeU32(img.archiveConfig, 32, 4096);
+    writeU8(img.archiveConfig, 36, 5);
+    writeU32(img.archiveConfig, 160, 0x9A2B3C4Du);   // a pkTime with the top bit set
+    writeU8(img.archiveConfig, 164, 6);
+    img.archiveVariables[0] = char(0x21);
+    img.archiveVariables[1] = char(0x10);
+    img.archiveVariables[247] = char(0x7F);
+    writeU32(img.operatingTimes, 0, 3600);
+    writeU32(img.operatingTimes, 8, 0xFFFFFFFFu);
+    img.adConfig = QByteArray(4 + 2 * 20, '\0');
+    writeF32(img.adConfig, 16, 0.0012f);
+    writeF32(img.adConfig, 20, 30.0f);
+    writeF32(img.adConfig, 36, -0.0008f);
+    writeF32(img.adConfig, 40, 329.64f);
+    return img;
+}
+
+class LocaleGuard {
+public:
+    explicit LocaleGuard(QChar separator) : saved_(Locale::current()) { Locale::current().setDecimalSeparator(separator); }
+    ~LocaleGuard() { Locale::current() = saved_; }
+
+private:
+    Locale saved_;
+};
+
+} // namespace
+
+class TestParameterFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    // Everything written reads back into the same records.
+    void roundTripKeepsEveryRecord()
+    {
+        const LocaleGuard point(QLatin1Char('.'));
+        const DeviceStateImage out = sampleImage();
+        const QString path = file("round.e20");
+        WriteParameterFile(out, path);
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.serial, out.serial);
+        QCOMPARE(in.typ, out.typ);
+        QCOMPARE(in.calcVersion, out.calcVersion);
+        QCOMPARE(in.output1Kind, OutputKind::Current);
+        QCOMPARE(in.output2Kind, OutputKind::Pulse);
+        QVERIFY(in.output1Newer);
+        // The file keeps no bytes 2..11 of the settings (tick rate, last clock setting).
+        QCOMPARE(in.settings.mid(0, 2), out.settings.mid(0, 2));
+        QCOMPARE(in.settings.mid(12), out.settings.mid(12));
+        QCOMPARE(in.serialLineLength, 24);
+        QCOMPARE(in.serialLines, out.serialLines);
+        QCOMPARE(in.circuitName1, out.circuitName1);
+        QCOMPARE(in.circuitName2, out.circuitName2);
+        QCOMPARE(in.menuEntries, 6);
+        QCOMPARE(in.menus[0].left(9), out.menus[0].left(9));
+        QVERIFY(in.menu2Read);
+        QVERIFY(!in.menu3Read);
+        QCOMPARE(in.errorFlags, out.errorFlags);
+        // The current output keeps everything but the converter value.
+        QCOMPARE(in.currentOutput1.left(8), out.currentOutput1.left(8));
+        QCOMPARE(in.currentOutput1.mid(12), out.currentOutput1.mid(12));
+        QCOMPARE(in.pulseOutput2.left(18), out.pulseOutput2.left(18));
+        QCOMPARE(in.userConstants, out.userConstants);
+        QCOMPARE(in.metroConstants, out.metroConstants);
+        QCOMPARE(in.userSums, out.userSums);
+        QCOMPARE(in.sums, out.sums);
+        QCOMPARE(in.telegrams, out.telegrams);
+        QCOMPARE(in.balance, out.balance);
+        QCOMPARE(in.archiveNames, out.archiveNames);
+        QCOMPARE(in.archiveMemory, out.archiveMemory);
+        QCOMPARE(in.archiveConfig, out.archiveConfig);
+        QCOMPARE(in.archiveVariables, out.archiveVariables);
+        QCOMPARE(in.operatingTimes, out.operatingTimes);
+        QCOMPARE(in.adConfig.size(), out.adConfig.size());
+        QCOMPARE(bitsAt(in.adConfig, 36), bitsAt(out.adConfig, 36));
+        QCOMPARE(bitsAt(in.adConfig, 40), bitsAt(out.adConfig, 40));
+    }
+
+    void valuesAsTheyStandInTheFile_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("signed aging offset") << "SetELVOR" << "againOffset" << "-3";
+        QTest::newRow("signed contrast") << "SetELVOR" << "contrast" << "-10";
+        QTest::newRow("backlight always on") << "SetELVOR" << "blackLightingTimeout" << "4294967295";
+        QTest::newRow("line B speed") << "SetELVOR" << "speed1" << "7";
+        QTest::newRow("line A M-Bus+ 16 bit") << "SetELVOR" << "mbusPlus0" << "256";
+        QTest::newRow("base pointer") << "SetELVOR" << "basePtr" << "65280";
+        QTest::newRow("XOR menu keys up to P + 2") << "USER" << "x8" << "0";
+        QTest::newRow("menu 2 read") << "USER2" << "Yes" << "1";
+        QTest::newRow("flag bit 0 is Blik") << "ErrMsg" << "Blik1" << "1";
+        QTest::newRow("flag bit 2 is Msg") << "ErrMsg" << "Msg1" << "1";
+        QTest::newRow("flag bit 1 is Hold") << "ErrMsg" << "Hold1" << "0";
+        QTest::newRow("float as a double") << "IOUT" << "Min" << "-20.5";
+        QTest::newRow("single float with 15 digits") << "DA" << "P4mA" << "0.101199999451637";
+        QTest::newRow("pulse mode byte") << "IMPOUT2" << "mode" << "6";
+        QTest::newRow("32-bit mask unsigned") << "IMPOUT2" << "errWordBitMask" << "2147483673";
+        QTest::newRow("NaN constant") << "UZKONST" << "Item1" << "NAN";
+        QTest::newRow("tiny constant") << "UZKONST" << "Item2" << "-3.49999993431993E-7";
+        QTest::newRow("extended sum as a double") << "SUMY" << "Item0" << "123456.789";
+        QTest::newRow("pkTime unsigned") << "Archivace" << "pktime" << "2586524749";
+        QTest::newRow("start hour after the blocks") << "Archivace" << "SeStartem" << "6";
+        QTest::newRow("empty block name stays empty") << "Archivace_1" << "NazevBloku" << "";
+        QTest::newRow("last archive item") << "ArchivRec" << "calcGroup123" << "127";
+        QTest::newRow("balance hour") << "Bilance" << "hourIndex" << "200";
+        QTest::newRow("operating time") << "Time" << "Error2" << "4294967295";
+        QTest::newRow("A/D inputs") << "AD" << "pocetVstupu" << "2";
+    }
+    void valuesAsTheyStandInTheFile()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const LocaleGuard point(QLatin1Char('.'));
+        const QString path = file("values.e20");
+        WriteParameterFile(sampleImage(), path);
+        const IniFile ini(path);
+        QVERIFY2(ini.hasKey(section, key), qPrintable(section + QLatin1Char('/') + key));
+        QCOMPARE(ini.readString(section, key), value);
+    }
+
+    void sectionsComeInTheirOrder()
+    {
+        const QString path = file("order.e20");
+        WriteParameterFile(sampleImage(), path);
+        const QStringList expected = {
+            "IDENT", "SetELVOR", "Okruh", "USER", "USER2", "USER3", "ErrMsg", "IOUT", "IMPOUT2", "UZKONST",
+            "MKKONST", "USRSUMY", "MBusA", "MBusB", "ModBusA", "ModBusB", "UserGas", "Bilance", "Archivace",
+            "Archivace_0", "Archivace_1", "Archivace_2", "Archivace_3", "ArchivRec", "SUMY", "Time", "AD_zal",
+            "DA_zal", "DA1_zal", "DA2_zal", "AD", "DA", "DA2"};
+        QCOMPARE(IniFile(path).sections(), expected);
+        // Only a menu that was read carries its keys; an empty telegram list carries no items.
+        QCOMPARE(IniFile(path).keys(QStringLiteral("USER3")), QStringList{QStringLiteral("Yes")});
+        QCOMPARE(IniFile(path).keys(QStringLiteral("MBusB")), QStringList{QStringLiteral("Pocet")});
+    }
+
+    void pairFormMenusUseSuccessorAndPredecessorKeys()
+    {
+        DeviceStateImage img = sampleImage();
+        img.menuXor = false;
+        img.menuEntries = 2;
+        img.menus[0].replace(0, 6, QByteArray::fromHex("010202000001"));
+        const QString path = file("pairs.e20");
+        WriteParameterFile(img, path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("USER", "xor"), QStringLiteral("0"));
+        QCOMPARE(ini.keys("USER"), (QStringList{"xor", "Pocet", "Naslednik_0", "Predchudce_0", "Naslednik_1",
+                                                "Predchudce_1", "Naslednik_2", "Predchudce_2"}));
+        QCOMPARE(ini.readString("USER", "Naslednik_1"), QStringLiteral("2"));
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QVERIFY(!in.menuXor);
+        QCOMPARE(in.menus[0].left(6), img.menus[0].left(6));
+        // Menu 3 was not read: its pair keys default to 255.
+        QCOMPARE(in.menus[2].left(6), QByteArray(6, char(255)));
+    }
+
+    // The constants of the archive conditions survive the file (files of older installations
+    // lack them: the image keeps what it held).
+    void conditionConstantsTravelAsRawBits()
+    {
+        DeviceStateImage img = sampleImage();
+        writeF32(img.archiveConfig, 40 + 12, 5.0f);
+        writeI32(img.archiveConfig, 40 + 24, -7);
+        const QString path = file("constants.e20");
+        WriteParameterFile(img, path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("Archivace_1", "Akonst"), QStringLiteral("1084227584"));
+        QCOMPARE(ini.readString("Archivace_1", "Bkonst"), QStringLiteral("4294967289"));
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.archiveConfig.mid(40, 40).toHex(), img.archiveConfig.mid(40, 40).toHex());
+
+        writeAll(path, "[Archivace_1]\r\npocetHodnotVBloku=2\r\n");
+        DeviceStateImage older;
+        writeF32(older.archiveConfig, 40 + 12, 2.5f);
+        ReadParameterFile(older, path);
+        QCOMPARE(readF32(older.archiveConfig, 40 + 12), 2.5f);
+        QCOMPARE(readU32(older.archiveConfig, 40 + 24), 0u);
+    }
+
+    void fileWithoutGeneralSettingsGivesTheDefaults()
+    {
+        const QString path = file("nosettings.e20");
+        writeAll(path, "[IDENT]\r\nserial=1\r\n");
+        DeviceStateImage img;
+        img.settings = QByteArray(40, char(0x55));
+        ReadParameterFile(img, path);
+        const DeviceSettingsRecord r = DeviceSettingsRecord::decode(img.settings);
+        const QList<qint64> got = {r.rtcCorrection, r.compensationIndex, r.language, r.encoding,
+                                   readU8(img.settings, 14), r.contrast, r.backlight, r.refreshPeriod, r.scrollPeriod,
+                                   r.balancePeriod, r.rotationPeriod, r.rotationDelay};
+        QCOMPARE(got, (QList<qint64>{0, 64, 0, 0, 0, 0, 0, 21, 4, 5, 3, 10}));
+        // Bytes the file never carries keep what the image held.
+        QCOMPARE(img.settings.mid(2, 10), QByteArray(10, char(0x55)));
+        QCOMPARE(img.serialLineLength, 16);
+        QCOMPARE(img.calcVersion, QStringLiteral("noname 0.00"));
+        QCOMPARE(img.typ, QStringLiteral("820 xxx xxx"));
+        QCOMPARE(img.adConfig.size(), 4 + 2 * 20);
+        QCOMPARE(readF32(img.adConfig, 20), 30.0f);
+        QCOMPARE(readF32(img.currentOutput1, 0), 0.1f);
+        QCOMPARE(readF32(img.currentOutput1, 4), 0.9f);
+        QCOMPARE(img.archiveNames, (QStringList{"Archivace", "blok1", "blok2", "blok3", "blok4"}));
+        QCOMPARE(readU8(img.archiveConfig, 2), quint8(1));   // hodnotaPeriody
+        QCOMPARE(readU8(img.archiveConfig, 3), quint8(2));   // typPeriody
+        QCOMPARE(readU32(img.balance, 0), 6u);
+    }
+
+    void secondSaveKeepsTheFirstCalibrationInTheBackups()
+    {
+        const LocaleGuard point(QLatin1Char('.'));
+        const QString path = file("twice.e20");
+        DeviceStateImage first = sampleImage();
+        WriteParameterFile(first, path);
+        {
+            const IniFile ini(path);   // a new file: the backups hold the defaults
+            QCOMPARE(ini.readString("AD_zal", "pocetVstupu"), QStringLiteral("0"));
+            QCOMPARE(ini.readString("AD_zal", "offset1"), QStringLiteral("0"));
+            QCOMPARE(ini.readString("AD_zal", "scale1"), QStringLiteral("1"));
+            QCOMPARE(ini.readString("DA_zal", "P4mA"), QStringLiteral("0"));
+        }
+        DeviceStateImage second = first;
+        second.adConfig = QByteArray(4 + 3 * 20, '\0');
+        writeF32(second.adConfig, 36, 0.5f);
+        writeF32(second.currentOutput1, 0, 0.25f);
+        WriteParameterFile(second, path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("AD_zal", "pocetVstupu"), QStringLiteral("2"));
+        QCOMPARE(ini.readString("AD_zal", "offset1"), QStringLiteral("-0.0007999999797903"));
+        QCOMPARE(ini.readString("AD_zal", "scale1"), QStringLiteral("329.640014648438"));
+        QCOMPARE(ini.readString("AD_zal", "scale2"), QStringLiteral("1"));   // the first file had no input 3
+        QCOMPARE(ini.readString("DA_zal", "P4mA"), QStringLiteral("0.101199999451637"));
+        QCOMPARE(ini.readString("DA1_zal", "P4mA"), QStringLiteral("0"));
+        QCOMPARE(ini.readString("AD", "pocetVstupu"), QStringLiteral("3"));
+        QCOMPARE(ini.readString("AD", "offset1"), QStringLiteral("0.5"));
+        QCOMPARE(ini.readString("DA", "P4mA"), QStringLiteral("0.25"));
+    }
+
+    // A backup taken under the other separator keeps the value instead of falling to its default.
+    void backupReadsTheOldFileUnderEitherSeparator()
+    {
+        const QString path = file("backupcomma.e20");
+        {
+            const LocaleGuard comma(QLatin1Char(','));
+            WriteParameterFile(sampleImage(), path);
+        }
+        const LocaleGuard point(QLatin1Char('.'));
+        WriteParameterFile(sampleImage(), path);
+        QCOMPARE(IniFile(path).readString("AD_zal", "scale1"), QStringLiteral("329.640014648438"));
+    }
+
+    void outputSectionsFollowTheKindOfOutput()
+    {
+        const QString path = file("outputs.e20");
+        DeviceStateImage img = sampleImage();
+        WriteParameterFile(img, path);
+        QVERIFY(IniFile(path).hasSection("IOUT"));
+        QVERIFY(!IniFile(path).hasSection("IMPOUT"));
+
+        // The same file, now from a device whose output 1 is a pulse output of the older kind.
+        img.output1Kind = OutputKind::Pulse;
+        img.output1Newer = false;
+        PulseOutputRecord older(RecordForm::Older);
+        older.setMode(1, true);
+        older.setErrWordBitMask(3);
+        img.pulseOutput1 = older.encode();
+        WriteParameterFile(img, path);
+        const IniFile ini(path);
+        QVERIFY(ini.hasSection("IMPOUT"));
+        QCOMPARE(ini.keys("IMPOUT"), (QStringList{"errWordBitMask", "pulseWidth", "increment", "index", "rezim",
+                                                  "inverted", "TimeUnit"}));
+        QCOMPARE(ini.readString("IMPOUT", "inverted"), QStringLiteral("1"));
+        QCOMPARE(ini.readString("IMPOUT", "errWordBitMask"), QStringLiteral("3"));
+        // The current output of the earlier save stays where it was.
+        QCOMPARE(ini.readString("IOUT", "Min"), QStringLiteral("-20.5"));
+        QCOMPARE(ini.readInt("IDENT", "iTypOut", -1), 2);
+
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(PulseOutputRecord::decode(in.pulseOutput1, RecordForm::Older).mode(), 1);
+        QVERIFY(PulseOutputRecord::decode(in.pulseOutput1, RecordForm::Older).opening());
+        QCOMPARE(PulseOutputRecord::decode(in.pulseOutput1, RecordForm::Older).errWordBitMask(), 3u);
+    }
+
+    void listSectionsAreErasedBeforeWriting()
+    {
+        const QString path = file("erase.e20");
+        writeAll(path, "[UZKONST]\r\nPocet=9\r\nItem8=4\r\n[IMPOUT2]\r\nrezim=1\r\n[IOUT]\r\nstale=1\r\n"
+                       "[MBusA]\r\nItem5=1\r\n");
+        WriteParameterFile(sampleImage(), path);
+        const IniFile ini(path);
+        QVERIFY(!ini.hasKey("UZKONST", "Item8"));
+        QCOMPARE(ini.readString("UZKONST", "Pocet"), QStringLiteral("3"));
+        QVERIFY(!ini.hasKey("IMPOUT2", "rezim"));
+        QVERIFY(!ini.hasKey("MBusA", "Item5"));
+        QVERIFY(ini.hasKey("IOUT", "stale"));   // not a list: old keys stay
+    }
+
+    void zeroCountsWriteNoItems()
+    {
+        DeviceStateImage img = sampleImage();
+        img.metroConstants.clear();
+        img.telegrams[0].clear();
+        const QString path = file("zero.e20");
+        WriteParameterFile(img, path);
+        QCOMPARE(IniFile(path).keys("MBusA"), QStringList{"Pocet"});
+        QCOMPARE(IniFile(path).keys("MKKONST"), QStringList{"Pocet"});
+        QCOMPARE(IniFile(path).readString("MBusA", "Pocet"), QStringLiteral("0"));
+    }
+
+    // Floats are written with the separator in force and read whatever separator they carry.
+    void decimalSeparatorOfEitherLocale_data()
+    {
+        QTest::addColumn<QChar>("written");
+        QTest::addColumn<QChar>("read");
+        QTest::newRow("comma to point") << QChar(u',') << QChar(u'.');
+        QTest::newRow("point to comma") << QChar(u'.') << QChar(u',');
+        QTest::newRow("comma to comma") << QChar(u',') << QChar(u',');
+        QTest::newRow("point to point") << QChar(u'.') << QChar(u'.');
+    }
+    void decimalSeparatorOfEitherLocale()
+    {
+        QFETCH(QChar, written);
+        QFETCH(QChar, read);
+        const DeviceStateImage out = sampleImage();
+        const QString path = file("sep.e20");
+        {
+            const LocaleGuard w(written);
+            WriteParameterFile(out, path);
+        }
+        const QString min = IniFile(path).readString("IOUT", "Min");
+        QCOMPARE(min, QStringLiteral("-20") + written + QStringLiteral("5"));
+        const LocaleGuard r(read);
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.userConstants, out.userConstants);      // strict: no conversion error
+        QCOMPARE(in.currentOutput1.mid(12, 12), out.currentOutput1.mid(12, 12));   // lenient: no default
+        QCOMPARE(in.sums, out.sums);
+        QCOMPARE(bitsAt(in.adConfig, 36), bitsAt(out.adConfig, 36));
+    }
+
+    void notANumber_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("bits");   // at the record offset below
+        QTest::addColumn<int>("offset");
+        QTest::newRow("constant NAN") << "UZKONST" << "Item0" << "NAN" << FloatNanBits << 0;
+        QTest::newRow("constant nan in lower case") << "UZKONST" << "Item0" << "nan" << FloatNanBits << 0;
+        QTest::newRow("missing constant is NAN") << "UZKONST" << "" << "" << FloatNanBits << 0;
+        QTest::newRow("constant INF") << "UZKONST" << "Item0" << "INF" << 0x7F800000u << 0;
+        QTest::newRow("constant -INF") << "UZKONST" << "Item0" << "-INF" << 0xFF800000u << 0;
+        QTest::newRow("lenient NAN gives the default") << "DA" << "P4mA" << "NAN" << std::bit_cast<quint32>(0.1f) << 0;
+        QTest::newRow("lenient text gives the default") << "DA" << "P20mA" << "abc" << std::bit_cast<quint32>(0.9f) << 4;
+        QTest::newRow("lenient INF") << "DA" << "P4mA" << "-INF" << 0xFF800000u << 0;
+    }
+    void notANumber()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(quint32, bits);
+        QFETCH(int, offset);
+        const QString path = file("nan.e20");
+        QByteArray content = "[UZKONST]\r\nPocet=1\r\n[DA]\r\nP4mA=0.3\r\nP20mA=0.7\r\n";
+        if (!key.isEmpty()) {
+            IniFile ini = IniFile::fromBytes(content);
+            ini.writeString(section, key, text);
+            content = ini.toBytes();
+        }
+        writeAll(path, content);
+        DeviceStateImage img;
+        ReadParameterFile(img, path);
+        const QByteArray &rec = section == QLatin1String("UZKONST") ? img.userConstants : img.currentOutput1;
+        QCOMPARE(bitsAt(rec, offset), bits);
+    }
+
+    void writerPutsEveryNotANumberAsNan()
+    {
+        DeviceStateImage img = sampleImage();
+        img.userConstants = floats({std::bit_cast<float>(0x7FC00001u)});
+        const QString path = file("payload.e20");
+        WriteParameterFile(img, path);
+        QCOMPARE(IniFile(path).readString("UZKONST", "Item0"), QStringLiteral("NAN"));
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(bitsAt(in.userConstants, 0), FloatNanBits);
+    }
+
+    // Malformed files: a clear error that leaves the image as it was, or the defaults.
+    void malformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");   // empty: reads with defaults
+        QTest::newRow("constant not a number") << QByteArray("[UZKONST]\r\nPocet=2\r\nItem0=1\r\nItem1=1.2.3\r\n")
+                                               << "'1.2.3' není platné desetinné číslo ([UZKONST] Item1";
+        QTest::newRow("metrological constant text") << QByteArray("[MKKONST]\r\nPocet=1\r\nItem0=abc\r\n")
+                                                    << "'abc' není platné desetinné číslo ([MKKONST] Item0";
+        QTest::newRow("huge menu count") << QByteArray("[USER]\r\nxor=1\r\nPocet=100000000\r\n")
+                                         << "[USER] Pocet=100000000 je mimo rozsah 0 až 253";
+        QTest::newRow("pair menu count beyond a record") << QByteArray("[USER]\r\nxor=0\r\nPocet=127\r\n")
+                                                         << "[USER] Pocet=127 je mimo rozsah 0 až 126";
+        QTest::newRow("negative message count") << QByteArray("[ErrMsg]\r\nPocet=-1\r\n") << "[ErrMsg] Pocet=-1";
+        QTest::newRow("constants beyond a block") << QByteArray("[UZKONST]\r\nPocet=64\r\n") << "[UZKONST] Pocet=64";
+        QTest::newRow("huge sums count") << QByteArray("[SUMY]\r\nPocet=2147483647\r\n") << "[SUMY] Pocet=2147483647";
+        QTest::newRow("telegram count") << QByteArray("[ModBusB]\r\nPocet=256\r\n") << "[ModBusB] Pocet=256";
+        QTest::newRow("A/D inputs") << QByteArray("[AD]\r\npocetVstupu=13\r\n") << "[AD] pocetVstupu=13";
+        QTest::newRow("empty file") << QByteArray() << "";
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff[\x01=\x02\r\n=5\r\n[", 13) << "";
+        QTest::newRow("non-numeric counts are 0")
+            << QByteArray("[USER]\r\nPocet=abc\r\n[UZKONST]\r\nPocet=x\r\n[SUMY]\r\nPocet=1e3\r\n") << "";
+        QTest::newRow("non-numeric integers") << QByteArray("[SetELVOR]\r\nagainOffset=abc\r\ntempRate=3.5\r\n") << "";
+    }
+    void malformedFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        const QString path = file("bad.e20");
+        writeAll(path, content);
+        DeviceStateImage img = sampleImage();
+        const DeviceStateImage before = img;
+        if (error.isEmpty()) {
+            ReadParameterFile(img, path);
+            QCOMPARE(img.serial, QStringLiteral("00000000"));
+            QCOMPARE(img.userConstants.size(), 0);
+            QCOMPARE(img.menuEntries, 0);
+            QCOMPARE(readU8(img.settings, 1), quint8(64));
+            return;
+        }
+        try {
+            ReadParameterFile(img, path);
+            QFAIL("no error");
+        } catch (const InputError &e) {
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+        }
+        // Nothing of the file reached the image.
+        QCOMPARE(img.serial, before.serial);
+        QCOMPARE(img.settings, before.settings);
+        QCOMPARE(img.userConstants, before.userConstants);
+        QCOMPARE(img.menus, before.menus);
+    }
+
+    void integersThatDoNotFitTheirFieldGiveTheDefault_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<quint32>("expected");   // the field's bytes, little-endian
+        QTest::addColumn<int>("width");
+        QTest::newRow("byte 255") << "tempRate=255" << 1 << 255u << 1;
+        QTest::newRow("byte 256") << "tempRate=256" << 1 << 64u << 1;
+        QTest::newRow("signed byte -128") << "againOffset=-128" << 0 << 0x80u << 1;
+        QTest::newRow("signed byte -129") << "againOffset=-129" << 0 << 0u << 1;
+        QTest::newRow("32-bit negative from an older file") << "refreshValues=-1" << 20 << 0xFFFFFFFFu << 4;
+        QTest::newRow("32-bit beyond") << "refreshValues=4294967296" << 20 << 21u << 4;
+        QTest::newRow("blanks around") << "refreshValues=  300  " << 20 << 300u << 4;
+    }
+    void integersThatDoNotFitTheirFieldGiveTheDefault()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, offset);
+        QFETCH(quint32, expected);
+        QFETCH(int, width);
+        const QString path = file("ints.e20");
+        writeAll(path, "[SetELVOR]\r\n" + line.toLatin1() + "\r\n");
+        DeviceStateImage img;
+        ReadParameterFile(img, path);
+        QCOMPARE(width == 1 ? quint32(readU8(img.settings, offset)) : readU32(img.settings, offset), expected);
+    }
+
+    void missingFileIsAnError()
+    {
+        DeviceStateImage img;
+        QVERIFY_THROWS_EXCEPTION(InputError, ReadParameterFile(img, file("nothere.e20")));
+        QVERIFY_THROWS_EXCEPTION(InputError, ReadParameterFile(img, dir_.path()));
+    }
+
+    // A device text cannot add keys or sections to the file.
+    void lineBreaksInDeviceTextsStayInTheirValue()
+    {
+        DeviceStateImage img = sampleImage();
+        img.circuitName1 = QStringLiteral("A\r\n[IDENT]\r\nserial=evil");
+        img.archiveNames[1] = QStringLiteral("blok\n[AD]\npocetVstupu=12");
+        const QString path = file("crlf.e20");
+        WriteParameterFile(img, path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("IDENT", "serial"), img.serial);
+        QCOMPARE(ini.readString("AD", "pocetVstupu"), QStringLiteral("2"));
+        QCOMPARE(ini.sections().count(QStringLiteral("IDENT")), 1);
+        QVERIFY(!readAll(path).contains("\nserial=evil"));
+    }
+
+    void identityAndNamesAreCut()
+    {
+        DeviceStateImage img = sampleImage();
+        img.serial = QStringLiteral("12345678901234567890");
+        img.circuitName1 = QString(70, QLatin1Char('x'));
+        const QString path = file("long.e20");
+        WriteParameterFile(img, path);
+        QCOMPARE(IniFile(path).readString("IDENT", "serial"), QStringLiteral("1234567890123456"));
+        QCOMPARE(IniFile(path).readString("Okruh", "Nazev1").size(), 64);
+    }
+
+    // Blanks at the end of a circuit name (the device pads its lines) read back as written.
+    void blanksAroundNamesSurvive()
+    {
+        DeviceStateImage img = sampleImage();
+        img.circuitName2 = QStringLiteral("  Okruh 2   ");
+        const QString path = file("blanks.e20");
+        WriteParameterFile(img, path);
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.circuitName2, img.circuitName2);
+    }
+
+    void unrelatedSectionsAndKeysOfTheFileStay()
+    {
+        const QString path = file("keep.e20");
+        writeAll(path, "; poznámka\r\n[Poznamky]\r\ntext=ponechat\r\n[IDENT]\r\nvlastni=1\r\n");
+        WriteParameterFile(sampleImage(), path);
+        const IniFile ini(path);
+        QCOMPARE(ini.readString("Poznamky", "text"), QStringLiteral("ponechat"));
+        QCOMPARE(ini.readString("IDENT", "vlastni"), QStringLiteral("1"));
+        QVERIFY(readAll(path).startsWith("; pozn"));
+    }
+
+#ifdef Q_OS_UNIX
+    // A write that cannot be completed leaves the old file as it was.
+    void failedWriteLeavesTheOldFile()
+    {
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("limited")));
+        const QString path = file("limited/old.e20");
+        const QByteArray old = "[IDENT]\r\nserial=stary\r\n";
+        writeAll(path, old);
+        struct rlimit saved {};
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 512;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool threw = false;
+        try {
+            WriteParameterFile(sampleImage(), path);
+        } catch (const InputError &) {
+            threw = true;
+        }
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        QVERIFY(threw);
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QDir(dir_.filePath(QStringLiteral("limited"))).entryList(QDir::Files), QStringList{QStringLiteral("old.e20")});
+    }
+#endif
+
+    void unreadableTargetIsAnError()
+    {
+        // A folder where the file should be: reading the old content fails, nothing is written.
+        QVERIFY_THROWS_EXCEPTION(InputError, WriteParameterFile(sampleImage(), dir_.path()));
+        QVERIFY_THROWS_EXCEPTION(InputError, WriteParameterFile(sampleImage(), dir_.filePath("no/such/folder/x.e20")));
+    }
+
+private:
+    QString file(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestParameterFile)
+#include "tst_parameterfile.moc"

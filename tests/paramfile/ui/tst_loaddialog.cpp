@@ -1,0 +1,156 @@
+#include "paramfile/ParamSim.h"
+
+#include "app/Prompter.h"
+#include "app/Settings.h"
+#include "paramfile/DeviceStateImage.h"
+#include "paramfile/ParameterSave.h"
+#include "paramfile/ui/SaveParameters.h"
+#include "paramfile/ui/TDCtiUlozELVOR.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace elvor;
+using namespace paramtest;
+using elvor::sim::Profile;
+
+class TestLoadDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        prompter_ = ScriptedPrompter{};
+        setPrompter(&prompter_);
+    }
+    void cleanup() { setPrompter(nullptr); }
+
+    void showsBothIdentitiesAndOffersOnlyFittingGroups()
+    {
+        const QString path = saveFrom(Profile::Elvor20);
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QVERIFY(dialog.prepare(path));
+        QCOMPARE(label(dialog, "LElvorVyrCislo"), QStringLiteral("29100000"));
+        QCOMPARE(label(dialog, "LFileVyrCislo"), QStringLiteral("20000000"));
+        QCOMPARE(label(dialog, "LElvorCalc"), QStringLiteral("TPLYN 4.21/07"));
+        QCOMPARE(label(dialog, "LFileCalc"), QStringLiteral("TEPLO 2.07/03"));
+        QCOMPARE(label(dialog, "Panel1"), QStringLiteral("Security NO"));
+        QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("Nastavit parametry ELVORu ze souboru \"")));
+        QVERIFY(dialog.windowTitle().endsWith(QStringLiteral("elvor20.e20\"")));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("ChNastavit"));
+        QCOMPARE(list->count(), 16);
+        // Another menu length, other outputs, another calculation version.
+        for (int g : {0, 1, 10, 12})
+            QVERIFY(list->item(g)->flags() & Qt::ItemIsUserCheckable);
+        for (int g : {2, 3, 4, 5, 6, 7, 8, 9, 15})
+            QVERIFY2(!(list->item(g)->flags() & Qt::ItemIsEnabled), qPrintable(list->item(g)->text()));
+        QCOMPARE(list->item(15)->text(), QStringLiteral("Archivace !! nastavení smaže uložená data !!"));
+    }
+
+    void writesTheTickedGroupsAndShowsTheirOutcome()
+    {
+        const QString path = saveFrom(Profile::Elvor29);
+        SimDevice dev(Profile::Elvor29);
+        dev.store().find(XConfig, 0)->write = [](const sim::WriteArgs &) { throw sim::DeviceReturn{22, {}}; };
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QVERIFY(dialog.prepare(path));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("ChNastavit"));
+        for (int g : {0, 1, 5})
+            list->item(g)->setCheckState(Qt::Checked);
+        dev.log->clear();
+        dialog.findChild<QPushButton *>(QStringLiteral("BZapis"))->click();
+        const QString memo = dialog.findChild<QPlainTextEdit *>(QStringLiteral("OK"))->toPlainText();
+        QCOMPARE(memo.split(QLatin1Char('\n')),
+                 (QStringList{"Err", "OK", "", "", "", "OK", "", "", "", "", "", "", "", "", "", "", "", "", ""}));
+        QVERIFY(prompter_.messages.isEmpty());
+        QVERIFY(!dev.log->writes().isEmpty());
+    }
+
+    void archiveWarningAnsweredNoWritesNothing()
+    {
+        const QString path = saveFrom(Profile::Elvor29);
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QVERIFY(dialog.prepare(path));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("ChNastavit"));
+        for (int g : {0, 15})
+            list->item(g)->setCheckState(Qt::Checked);
+        prompter_.answers = {Prompter::Answer::No};
+        dev.log->clear();
+        dialog.BZapisClick();
+        QCOMPARE(prompter_.questions, QStringList{QStringLiteral("S nastavením archivace budou smazana archivována data !!!")});
+        QVERIFY(dev.log->writes().isEmpty());
+        QCOMPARE(dialog.findChild<QPlainTextEdit *>(QStringLiteral("OK"))->toPlainText(), QString());
+    }
+
+    void cancelledFileDialogShowsNothing()
+    {
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        const QString before = settings.AdresarHW.Adresar;
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(settings.AdresarHW.Adresar, before);
+        QVERIFY(dev.log->requests.isEmpty());
+    }
+
+    void setUpErrorIsShownAndTheDialogDoesNotAppear()
+    {
+        const QString path = dir_.filePath(QStringLiteral("spatny.e20"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[MKKONST]\r\nPocet=1\r\nItem0=1.2.3\r\n");
+        f.close();
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        prompter_.fileNames = {path};
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(settings.AdresarHW.Adresar, path);
+        QCOMPARE(prompter_.messages.size(), 1);
+        QVERIFY(prompter_.messages.first().contains(QStringLiteral("'1.2.3' není platné desetinné číslo")));
+        QVERIFY(dev.log->writes().isEmpty());
+    }
+
+    void saveMenuItemWritesTheFile()
+    {
+        SimDevice dev(Profile::Elvor20);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        const QString path = dir_.filePath(QStringLiteral("z_menu.e20"));
+        prompter_.fileNames = {path};
+        saveParametersInteractive(dev.commands, settings, nullptr);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(settings.AdresarHW.Adresar, path);
+        QCOMPARE(prompter_.messages.size(), 1);
+    }
+
+private:
+    static QString label(QWidget &w, const char *name)
+    {
+        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+    QString saveFrom(Profile profile)
+    {
+        const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral(".e20"));
+        SimDevice dev(profile);
+        DeviceStateImage img;
+        saveParameters(dev.commands, img, path, 1250);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+    ScriptedPrompter prompter_;
+};
+
+QTEST_MAIN(TestLoadDialog)
+#include "tst_loaddialog.moc"
