@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/TableCommand.h"
+#include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
 #include "cli/ViewCommands.h"
 #include "link/LinkError.h"
@@ -25,7 +26,8 @@ const char kUsage[] =
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
     "          | table make-sample FILE --rows N\n"
     "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"
-    "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n";
+    "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n"
+    "          | params save FILE | params show FILE | params load FILE --groups LIST [--yes]\n";
 
 int run(const QStringList &argv, QTextStream &out, QTextStream &err)
 {
@@ -45,7 +47,7 @@ int run(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("clock"), clockCommand},     {QStringLiteral("search"), searchCommand},
         {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
         {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
-        {QStringLiteral("times"), timesCommand},
+        {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -4,6 +4,9 @@
 #include "app/ui/TDMonitor.h"
 #include "app/ui/TFMain99.h"
 #include "app/Settings.h"
+#include "archive/ui/TDDatabaze.h"
+#include "paramfile/ui/SaveParameters.h"
+#include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
 #include "app/ui/TFAbout99.h"
 #include "link/ui/TDHledaniAdres2.h"
@@ -111,7 +114,17 @@ void wireMenus(TFMain99 &window, AppContext &context)
             context.settings.ZDisplej.ZobrObaSloupce = s.bothLines;
         });
     });
+    window.setMenuHandler(QStringLiteral("ZDatabase"), [&window, &context] {
+        TDDatabaze::openFromMenu(context.settings, &window);
+    });
+
     // "&Servis"
+    window.setMenuHandler(QStringLiteral("UlozitELVOR"), [&window, &context] {
+        saveParametersInteractive(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("NastavitParametry"), [&window, &context] {
+        loadParametersInteractive(context.commands, context.settings, &window);
+    });
     window.setMenuHandler(QStringLiteral("LProvCas"), [&window, &context, codePage] {
         TDProvozCas dialog(context.commands, codePage(), &window);
         if (dialog.load())
