@@ -43,7 +43,7 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
     const CommandArgs a(args, {QStringLiteral("--profile"), QStringLiteral("--address"), QStringLiteral("--faults"),
                                QStringLiteral("--seed")},
                         {QStringLiteral("--pty"), QStringLiteral("--wire-time")});
-    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults SPEC] [--wire-time]"));
+    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--wire-time]"));
     if (!a.flag(QStringLiteral("--pty")))
         throw UsageError(QStringLiteral("sim needs --pty"));
     const sim::Profile profile = profileOf(a.value(QStringLiteral("--profile")).value_or(options.profile));
@@ -51,10 +51,10 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
         ? static_cast<quint8>(parseNumber(*a.value(QStringLiteral("--address")), 0, 255, QStringLiteral("--address")))
         : quint8(0);
     auto bus = sim::SimBus::withDevice(address, profile, sim::AnySpeed);
-    if (const auto spec = a.value(QStringLiteral("--faults"))) {
+    if (const auto faultList = a.value(QStringLiteral("--faults"))) {
         sim::FaultSpec faults;
         try {
-            faults = sim::FaultSpec::parse(*spec);
+            faults = sim::FaultSpec::parse(*faultList);
         } catch (const InputError &e) {
             throw UsageError(QStringLiteral("--faults: %1").arg(e.message()));
         }

@@ -22,7 +22,7 @@ const char kUsage[] =
     "commands: ports | identify | read CODE SUBCODE [--text] [--from N] [--to N]\n"
     "          | write CODE SUBCODE HEXBYTES [--block-size N] | clock [--set now|'D.M.YYYY H:MM:SS']\n"
     "          | search [--from A] [--to B] [--probe-timeout MS]\n"
-    "          | sim --pty [--profile P] [--address N] [--faults SPEC]\n"
+    "          | sim --pty [--profile P] [--address N] [--faults FAULTS]\n"
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
     "          | table make-sample FILE --rows N\n"
     "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"

@@ -128,16 +128,16 @@ QString FaultSpec::kindName(FaultKind kind)
 
 FaultSpec FaultSpec::parse(const QString &text)
 {
-    FaultSpec spec;
+    FaultSpec faultList;
     if (text.trimmed().isEmpty())
-        return spec;
+        return faultList;
     for (const QString &part : text.split(QLatin1Char(','))) {
         const QString item = part.trimmed();
         if (item.isEmpty())
             throw InputError(QStringLiteral("Fault list \"%1\" has an empty item").arg(text));
-        spec.items_.append(parseItem(item));
+        faultList.items_.append(parseItem(item));
     }
-    return spec;
+    return faultList;
 }
 
 QString FaultSpec::toString() const
@@ -159,14 +159,14 @@ QString FaultSpec::toString() const
     return parts.join(QLatin1Char(','));
 }
 
-FaultInjector::FaultInjector(FaultSpec spec, quint64 seed)
+FaultInjector::FaultInjector(FaultSpec faultList, quint64 seed)
 {
-    reset(std::move(spec), seed);
+    reset(std::move(faultList), seed);
 }
 
-void FaultInjector::reset(FaultSpec spec, quint64 seed)
+void FaultInjector::reset(FaultSpec faultList, quint64 seed)
 {
-    spec_ = std::move(spec);
+    faults_ = std::move(faultList);
     state_ = seed;
     count_ = 0;
 }
@@ -185,7 +185,7 @@ FaultPlan FaultInjector::next()
 {
     ++count_;
     FaultPlan plan;
-    for (const FaultItem &f : spec_.items()) {
+    for (const FaultItem &f : faults_.items()) {
         bool strikes = true;
         if (f.selectedByNumber())
             strikes = count_ >= f.first && count_ <= f.last;

@@ -66,10 +66,10 @@ struct FaultPlan {
 // Counts the requests on a bus and decides the faults of each.
 class FaultInjector {
 public:
-    explicit FaultInjector(FaultSpec spec = {}, quint64 seed = 1);
+    explicit FaultInjector(FaultSpec faultList = {}, quint64 seed = 1);
 
-    void reset(FaultSpec spec, quint64 seed = 1);
-    const FaultSpec &spec() const { return spec_; }
+    void reset(FaultSpec faultList, quint64 seed = 1);
+    const FaultSpec &faults() const { return faults_; }
     // Counts one request and returns its faults.
     FaultPlan next();
     quint64 requestCount() const { return count_; }
@@ -80,7 +80,7 @@ public:
 private:
     double draw();
 
-    FaultSpec spec_;
+    FaultSpec faults_;
     quint64 state_ = 0;
     quint64 count_ = 0;
 };

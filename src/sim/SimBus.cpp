@@ -42,16 +42,16 @@ QList<std::shared_ptr<VirtualDevice>> SimBus::devices() const
     return list;
 }
 
-void SimBus::setFaults(FaultSpec spec, quint64 seed)
+void SimBus::setFaults(FaultSpec faultList, quint64 seed)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    faults_.reset(std::move(spec), seed);
+    faults_.reset(std::move(faultList), seed);
 }
 
 FaultSpec SimBus::faults() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    return faults_.spec();
+    return faults_.faults();
 }
 
 quint64 SimBus::requestCount() const

@@ -48,7 +48,7 @@ public:
     VirtualDevice *device(quint8 address) const;
     QList<std::shared_ptr<VirtualDevice>> devices() const;
 
-    void setFaults(FaultSpec spec, quint64 seed = 1);
+    void setFaults(FaultSpec faultList, quint64 seed = 1);
     FaultSpec faults() const;
     // Requests seen since the faults were last set.
     quint64 requestCount() const;

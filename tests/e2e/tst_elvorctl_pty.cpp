@@ -173,7 +173,7 @@ void TestElvorctlPty::passwordAnswersReturnCode13()
 
 void TestElvorctlPty::faults_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("faultList");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("one silent request is retried") << "silence#1" << 0 << "";
@@ -189,10 +189,10 @@ void TestElvorctlPty::faults_data()
 
 void TestElvorctlPty::faults()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, faultList);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    startSim({QStringLiteral("--faults"), spec});
+    startSim({QStringLiteral("--faults"), faultList});
     const Result r = ctl({QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("read"), QStringLiteral("22"),
                           QStringLiteral("0")});
     QCOMPARE(r.exitCode, exitCode);

@@ -287,19 +287,9 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(quint32, subcode);
         SimDevice dev(Profile::Elvor29);
-        if (subcode == 0x80000000u) {
-            // The names share their object with the configuration: only the text read fails.
-            const QByteArray config = dev.bytes(XArchiveCfg, 0);
-            sim::SimObject &o = dev.store().define(XArchiveCfg, 0);
-            o = sim::SimObject{};
-            o.read = [config](const sim::ReadArgs &a) {
-                if (a.stream)
-                    throw sim::DeviceReturn{16, {}};
-                return config;
-            };
-        } else {
-            dev.store().setNotPresent(quint8(code), subcode, 16);
-        }
+        // An object at exactly the requested Subcode answers before the stream form, so the
+        // archive names (0x80000000) fail without touching the configuration at 0.
+        dev.store().setNotPresent(quint8(code), subcode, 16);
         DeviceStateImage img;
         const QString path = dir_.filePath(QStringLiteral("failed.e20"));
         QFile::remove(path);
