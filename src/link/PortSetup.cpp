@@ -35,8 +35,20 @@ int SpeedIndexOf(const QString &text)
 
 void ApplyPortSettings(Settings &settings, DeviceLink &link)
 {
+    QStringList ports;
     try {
-        const QStringList ports = DeviceLink::enumeratePorts();
+        ports = DeviceLink::enumeratePorts();
+    } catch (...) {
+        settings.SberDat.PoSpusteni = false;
+        settings.Main.StartTestZateze = false;
+        throw;
+    }
+    ApplyPortSettings(settings, link, ports);
+}
+
+void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports)
+{
+    try {
         if (ports.isEmpty()) {
             auto t = [](const char *key, const char *czech) {
                 return langText(QStringLiteral("SetPC"), QString::fromLatin1(key), QString::fromUtf8(czech));

@@ -32,5 +32,7 @@ int SpeedIndexOf(const QString &text);
 // On any failure the start options (collect data after start, processor load at start) are
 // switched off and the error passes on.
 void ApplyPortSettings(Settings &settings, DeviceLink &link);
+// The same with the port list given (what enumerating the machine's ports gave).
+void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports);
 
 } // namespace elvor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/DeviceLink.h"
+#include "link/LinkError.h"
 #include "link/Transport.h"
 
 #include <QByteArray>
@@ -61,6 +62,23 @@ private:
     bool open_ = false;
     bool rts_ = false;
     QByteArray pending_;
+};
+
+// A port that refuses to open, as a converter unplugged since the settings were saved.
+class RefusingTransport final : public elvor::Transport {
+public:
+    void open(const elvor::PortSettings &s) override
+    {
+        throw elvor::LinkError(QStringLiteral("Port  %1  nelze otevřít").arg(s.name));
+    }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    void purge() override {}
+    void write(const QByteArray &) override {}
+    QByteArray read(qsizetype, int) override { return {}; }
+    void setRts(bool) override {}
+    void setDtr(bool) override {}
+    void idle(int) override {}
 };
 
 // Registers a FakeTransport under the port name "FAKE" and opens a link on it.

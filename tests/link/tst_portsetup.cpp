@@ -8,23 +8,6 @@
 
 using namespace elvor;
 
-namespace {
-
-// A port that refuses to open, as a device unplugged since the settings were saved.
-class DeadTransport final : public Transport {
-public:
-    void open(const PortSettings &s) override { throw LinkError(QStringLiteral("Port  %1  nelze otevřít").arg(s.name)); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void purge() override {}
-    void write(const QByteArray &) override {}
-    QByteArray read(qsizetype, int) override { return {}; }
-    void setRts(bool) override {}
-    void setDtr(bool) override {}
-    void idle(int) override {}
-};
-
-} // namespace
 
 class TestPortSetup : public QObject {
     Q_OBJECT
@@ -36,6 +19,8 @@ private Q_SLOTS:
     void speedTexts();
     void savedPortMatchesWhateverItsCase();
     void failureSwitchesStartOptionsOff();
+    void missingSavedPortFallsBackToTheFirst();
+    void noPortAtAllIsReported();
 };
 
 void TestPortSetup::speedIndexOf_data()
@@ -107,7 +92,7 @@ void TestPortSetup::savedPortMatchesWhateverItsCase()
 
 void TestPortSetup::failureSwitchesStartOptionsOff()
 {
-    registerTransport(QStringLiteral("DEAD"), [] { return std::make_unique<DeadTransport>(); });
+    registerTransport(QStringLiteral("DEAD"), [] { return std::make_unique<RefusingTransport>(); });
     Settings s;
     s.SetPC.RS485PortName = QStringLiteral("DEAD");
     s.SberDat.PoSpusteni = true;
@@ -118,6 +103,34 @@ void TestPortSetup::failureSwitchesStartOptionsOff()
     QVERIFY(!s.Main.StartTestZateze);
     QVERIFY(!link.isOpen());
     unregisterTransport(QStringLiteral("DEAD"));
+}
+
+void TestPortSetup::missingSavedPortFallsBackToTheFirst()
+{
+    registerTransport(QStringLiteral("FAKE"), [] { return std::make_unique<FakeTransport>(); });
+    Settings s;
+    s.SetPC.RS485PortName = QStringLiteral("COM7");
+    DeviceLink link;
+    ApplyPortSettings(s, link, {QStringLiteral("FAKE"), QStringLiteral("SIM")});
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.portSettings().name, QStringLiteral("FAKE"));
+    QCOMPARE(s.SetPC.RS485PortName, QStringLiteral("FAKE"));   // saved so
+    unregisterTransport(QStringLiteral("FAKE"));
+}
+
+void TestPortSetup::noPortAtAllIsReported()
+{
+    Settings s;
+    s.Main.StartTestZateze = true;
+    DeviceLink link;
+    try {
+        ApplyPortSettings(s, link, {});
+        QFAIL("no error");
+    } catch (const LinkError &e) {
+        QVERIFY(e.message().startsWith(QStringLiteral("Programu se nepodařilo identifikovat žádný seriový port\n\n")));
+        QVERIFY(e.message().endsWith(QStringLiteral("Správce zařízení / porty(COM A LPT)")));
+    }
+    QVERIFY(!s.Main.StartTestZateze);
 }
 
 QTEST_GUILESS_MAIN(TestPortSetup)

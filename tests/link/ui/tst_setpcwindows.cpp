@@ -1,3 +1,4 @@
+#include "link/FakeTransport.h"
 #include "link/SimFixture.h"
 
 #include "app/Prompter.h"
@@ -29,18 +30,6 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
-class RefusingTransport final : public Transport {
-public:
-    void open(const PortSettings &s) override { throw LinkError(QStringLiteral("Port  %1  nelze otevřít").arg(s.name)); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    void purge() override {}
-    void write(const QByteArray &) override {}
-    QByteArray read(qsizetype, int) override { return {}; }
-    void setRts(bool) override {}
-    void setDtr(bool) override {}
-    void idle(int) override {}
-};
 
 } // namespace
 
