@@ -1,5 +1,7 @@
 #include "views/ui/TDProvozniCasy2.h"
 
+#include "views/ui/OpenView.h"
+
 #include "app/ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/OperatingTimes.h"
@@ -55,15 +57,7 @@ bool TDProvozniCasy2::load()
 
 TDProvozniCasy2 *TDProvozniCasy2::open(DeviceCommands &commands, int codePage, QWidget *parent)
 {
-    auto *w = new TDProvozniCasy2(commands, codePage, parent);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->load()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<TDProvozniCasy2>(commands, codePage, parent);
 }
 
 void TDProvozniCasy2::readValues()

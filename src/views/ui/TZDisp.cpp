@@ -1,5 +1,7 @@
 #include "views/ui/TZDisp.h"
 
+#include "views/ui/OpenView.h"
+
 #include "app/ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
@@ -164,15 +166,7 @@ bool TZDisp::load()
 
 TZDisp *TZDisp::open(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, QWidget *parent)
 {
-    auto *w = new TZDisp(commands, codePage, settings, {}, parent);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->load()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<TZDisp>(commands, codePage, settings, PcClock{}, parent);
 }
 
 DisplayViewSettings TZDisp::settings() const

@@ -1,5 +1,7 @@
 #include "views/ui/TZobrMaxima.h"
 
+#include "views/ui/OpenView.h"
+
 #include "app/ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
@@ -107,15 +109,7 @@ bool TZobrMaxima::load()
 
 TZobrMaxima *TZobrMaxima::open(DeviceCommands &commands, int codePage, QWidget *parent)
 {
-    auto *w = new TZobrMaxima(commands, codePage, parent);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->load()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<TZobrMaxima>(commands, codePage, parent);
 }
 
 void TZobrMaxima::readCurrent()

@@ -1,5 +1,7 @@
 #include "views/ui/TZobrSumy.h"
 
+#include "views/ui/OpenView.h"
+
 #include "app/ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
@@ -62,15 +64,7 @@ bool TZobrSumy::load()
 
 TZobrSumy *TZobrSumy::open(DeviceCommands &commands, int codePage, QWidget *parent)
 {
-    auto *w = new TZobrSumy(commands, codePage, parent);
-    w->setWindowFlag(Qt::Window);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->load()) {
-        delete w;
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<TZobrSumy>(commands, codePage, parent);
 }
 
 void TZobrSumy::readValues()
