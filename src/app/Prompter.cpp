@@ -21,10 +21,15 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
 };
 
+StderrPrompter &fallback()
+{
+    static StderrPrompter instance;
+    return instance;
+}
+
 Prompter *&current()
 {
-    static StderrPrompter fallback;
-    static Prompter *p = &fallback;
+    static Prompter *p = &fallback();
     return p;
 }
 
@@ -37,8 +42,7 @@ Prompter &prompter()
 
 void setPrompter(Prompter *p)
 {
-    static StderrPrompter fallback;
-    current() = p ? p : &fallback;
+    current() = p ? p : &fallback();
 }
 
 } // namespace elvor

@@ -12,6 +12,7 @@
 #include "model/Bytes.h"
 #include "model/DeviceIdentity.h"
 #include "model/TextObject.h"
+#include "views/SumReading.h"
 
 #include <functional>
 #include <iterator>
@@ -67,38 +68,29 @@ QByteArray constantsOf(const QByteArray &reply)
     return valuesAfterStamp(reply, n, 4);
 }
 
-// Sums in the largest format the device has, each stored as a ten-byte extended value.
+// Sums in the largest format the device has (extended, then double, then single; the integer
+// formats are not used here), each stored as a ten-byte extended value.
 QByteArray readSums(DeviceCommands &commands)
 {
-    static const struct {
-        quint32 subcode;
-        int width;
-    } formats[] = {{0x03000000u, 10}, {0x02000000u, 8}, {0x01000000u, 4}};
-    QByteArray reply;
-    int width = 0;
+    static const int formats[] = {3, 2, 1};
     for (size_t f = 0; f < std::size(formats); ++f) {
+        QByteArray reply;
         try {
-            reply = commands.readBlock(XSum, formats[f].subcode);
-            width = formats[f].width;
-            break;
+            reply = commands.readBlock(XSum, sumValuesSubcode(formats[f]));
         } catch (const DeviceError &e) {
             const bool fallBack = e.returnCode() == RcNotPresent || e.returnCode() == RcSumsNotPresent;
             if (!fallBack || f + 1 == std::size(formats))
                 throw;
+            continue;
         }
+        QByteArray out;
+        if (reply.size() < 4)
+            return out;
+        for (const BinaryFloat &value : decodeSumValues(reply, formats[f]).values)
+            out.append(extendedBytes(value));
+        return out;
     }
-    const int n = reply.size() >= 4 ? int((reply.size() - 4) / width) : 0;
-    QByteArray out;
-    for (int k = 0; k < n; ++k) {
-        const qsizetype at = 4 + qsizetype(k) * width;
-        if (width == 10)
-            out.append(reply.mid(at, 10));
-        else if (width == 8)
-            out.append(doubleToExtended(readF64(reply, at)));
-        else
-            out.append(doubleToExtended(double(readF32(reply, at))));
-    }
-    return out;
+    return {};
 }
 
 } // namespace
