@@ -1,6 +1,6 @@
 #include "app/StartOptions.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace elvor {
 

@@ -1,10 +1,10 @@
 #include "app/UpdateCheck.h"
 
-#include "app/Prompter.h"
-#include "app/ResourceConsts.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/Prompter.h"
+#include "base/ResourceConsts.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 #include "model/ConversionErrors.h"
 
 #include <QEventLoop>

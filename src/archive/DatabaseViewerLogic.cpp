@@ -1,8 +1,8 @@
 #include "archive/DatabaseViewerLogic.h"
 
-#include "app/Locale.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/Locale.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 
 #include <QFileInfo>
 

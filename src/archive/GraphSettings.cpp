@@ -1,6 +1,6 @@
 #include "archive/GraphSettings.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "archive/IniText.h"
 #include "archive/dbf/TableError.h"
 

@@ -1,6 +1,6 @@
 #include "archive/GraphSettingsEditor.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "archive/TableLayouts.h"
 #include "archive/dbf/DbfTable.h"
 

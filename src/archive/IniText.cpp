@@ -1,6 +1,6 @@
 #include "archive/IniText.h"
 
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
 #include "archive/TableLayouts.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "archive/IniText.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>

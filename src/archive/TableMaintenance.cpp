@@ -1,6 +1,6 @@
 #include "archive/TableMaintenance.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 #include <QFile>
 

@@ -1,11 +1,13 @@
 #include "cli/Cli.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
 #include "model/DeviceIdentity.h"
 #include "model/PkTime.h"
 #include "model/TextObject.h"
+#include "device/TextObjectReader.h"
+#include "device/IdentityReader.h"
 
 #include <QDateTime>
 

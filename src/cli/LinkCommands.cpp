@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
 #include "link/SerialTransport.h"
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 namespace elvor::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/ParamCommands.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterLoad.h"
 #include "paramfile/ParameterSave.h"

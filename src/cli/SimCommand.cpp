@@ -1,6 +1,6 @@
 #include "cli/Cli.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "sim/FaultSpec.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"

@@ -2,9 +2,10 @@
 
 #include "model/PkTime.h"
 #include "model/TextObject.h"
-#include "views/MaximaReading.h"
-#include "views/OperatingTimes.h"
-#include "views/SumReading.h"
+#include "device/MaximaReader.h"
+#include "device/OperatingTimesReader.h"
+#include "device/SumsReader.h"
+#include "device/TextObjectReader.h"
 
 namespace elvor::cli {
 

@@ -4,7 +4,7 @@
 #include "archive/TableExport.h"
 #include "archive/TableLayouts.h"
 #include "archive/dbf/DbfTable.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 namespace elvor::cli {
 

@@ -1,63 +1,7 @@
-#include "cli/Cli.h"
-#include "cli/TableCommand.h"
-#include "cli/ParamCommands.h"
-#include "cli/SumsCommands.h"
-#include "cli/ViewCommands.h"
-#include "link/LinkError.h"
+#include "cli/Elvorctl.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <cstdio>
-
-using namespace elvor;
-using namespace elvor::cli;
-
-namespace {
-
-const char kUsage[] =
-    "usage: elvorctl [--port NAME|SIM] [--baud N] [--parity none|odd|even|mark] [--address N]\n"
-    "                [--timeout MS] [--retries N] [--line-control N] [--profile elvor20|elvor29]\n"
-    "                [--password TEXT] [--metro-password TEXT] [--yes] [--monitor] [--charset 1250|1251]\n"
-    "                COMMAND ...\n"
-    "commands: ports | identify | read CODE SUBCODE [--text] [--from N] [--to N]\n"
-    "          | write CODE SUBCODE HEXBYTES [--block-size N] | clock [--set now|'D.M.YYYY H:MM:SS']\n"
-    "          | search [--from A] [--to B] [--probe-timeout MS]\n"
-    "          | sim --pty [--profile P] [--address N] [--faults FAULTS]\n"
-    "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
-    "          | table make-sample FILE --rows N\n"
-    "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"
-    "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n"
-    "          | params save FILE | params show FILE | params load FILE --groups LIST [--yes]\n";
-
-int run(const QStringList &argv, QTextStream &out, QTextStream &err)
-{
-    const ParsedCommandLine cl = parseCommandLine(argv);
-    if (cl.command == QLatin1String("table"))
-        return tableCommand(cl.args, out, err);
-    if (cl.command == QLatin1String("sim"))
-        return simCommand(cl.options, cl.args, out, err);
-    if (cl.command == QLatin1String("help")) {
-        out << kUsage;
-        return ExitOk;
-    }
-    using Handler = int (*)(Session &, const QStringList &, QTextStream &);
-    static const QHash<QString, Handler> handlers = {
-        {QStringLiteral("ports"), portsCommand},     {QStringLiteral("identify"), identifyCommand},
-        {QStringLiteral("read"), readCommand},       {QStringLiteral("write"), writeCommand},
-        {QStringLiteral("clock"), clockCommand},     {QStringLiteral("search"), searchCommand},
-        {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
-        {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
-        {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
-    };
-    const Handler handler = handlers.value(cl.command);
-    if (!handler)
-        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(cl.command));
-    const std::shared_ptr<void> simulator = startInProcessSimulator(cl.options);
-    Session session(cl.options, err);
-    return handler(session, cl.args, out);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -66,20 +10,5 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    int status = ExitOk;
-    try {
-        status = run(app.arguments().mid(1), out, err);
-    } catch (const UsageError &e) {
-        err << "elvorctl: " << e.text() << '\n' << kUsage;
-        status = ExitUsage;
-    } catch (const DeviceError &e) {
-        err << "device error " << e.returnCode() << ": " << e.message() << '\n';
-        status = ExitDevice;
-    } catch (const ElvorError &e) {
-        err << e.message() << '\n';
-        status = ExitLink;
-    }
-    out.flush();
-    err.flush();
-    return status;
+    return elvor::cli::runElvorctl(app.arguments().mid(1), out, err);
 }

@@ -1,6 +1,6 @@
 #include "config/CircuitName.h"
 
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 #include "model/TextObject.h"
 
 namespace elvor {

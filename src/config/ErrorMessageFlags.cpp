@@ -1,6 +1,6 @@
 #include "config/ErrorMessageFlags.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
 
 namespace elvor {

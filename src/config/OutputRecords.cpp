@@ -1,7 +1,7 @@
 #include "config/OutputRecords.h"
 
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
 
 namespace elvor {

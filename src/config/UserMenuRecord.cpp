@@ -1,6 +1,6 @@
 #include "config/UserMenuRecord.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
 
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "link/AddressSearch.h"
 
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "link/PortSetup.h"
 
 namespace elvor {

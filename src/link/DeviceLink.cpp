@@ -1,9 +1,9 @@
 #include "link/DeviceLink.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/LinkError.h"
 #include "link/SerialTransport.h"
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 namespace elvor {
 
@@ -69,7 +69,9 @@ QStringList DeviceLink::enumeratePorts()
 void DeviceLink::openPort()
 {
     closePort();
-    auto transport = createTransport(port_.name);
+    std::unique_ptr<Transport> transport = createRegisteredTransport(port_.name);
+    if (!transport)
+        transport = std::make_unique<SerialTransport>();
     transport->open(port_);   // throws with the port's name
     transport_ = std::move(transport);
     setLineDirection(LineDirection::Receive);

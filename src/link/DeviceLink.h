@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/LinkInterfaces.h"
-#include "link/Transport.h"
+#include "transport/Transport.h"
 
 #include <QByteArray>
 #include <QString>

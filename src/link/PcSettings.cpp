@@ -1,8 +1,8 @@
 #include "link/PcSettings.h"
 
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 #include "link/PortSetup.h"
 
 namespace elvor {

@@ -1,7 +1,7 @@
 #include "link/PortSetup.h"
 
-#include "app/Settings.h"
-#include "app/Texts.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
 #include "link/LinkError.h"
 
 namespace elvor {

@@ -1,6 +1,6 @@
 #include "link/SerialTransport.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/LinkError.h"
 
 #include <QDeadlineTimer>

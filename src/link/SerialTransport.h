@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Transport.h"
+#include "transport/Transport.h"
 
 #include <QSerialPort>
 

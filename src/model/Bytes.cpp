@@ -1,7 +1,7 @@
 #include "model/Bytes.h"
 
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 
 #include <limits>
 

@@ -1,9 +1,8 @@
 #include "model/Catalogue.h"
 
-#include "app/Locale.h"
-#include "app/Texts.h"
-#include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Locale.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/ConversionErrors.h"
@@ -187,70 +186,6 @@ PickListSource pickListSource(PickList list)
     case PickList::ArchiveGroups: return {6, 0x40000000u};
     }
     return {25, 0x40000000u};
-}
-
-QStringList CatalogueReader::readNames(const VariableGroup &group)
-{
-    return readTextObject(commands_, group.command, group.namesSubcode, codePage_).lines();
-}
-
-ValueObject CatalogueReader::readValues(const VariableGroup &group, qsizetype count)
-{
-    ValueObject v = ValueObject::decode(commands_.readBlock(group.command, group.valuesSubcode));
-    if (v.bits.size() > count)
-        v.bits.resize(std::max<qsizetype>(count, 0));
-    return v;
-}
-
-QStringList CatalogueReader::readHints(const VariableGroup &group)
-{
-    if (!group.hasHints)
-        return {};
-    try {
-        return readTextObject(commands_, group.command, group.hintsSubcode(), codePage_).lines();
-    } catch (const DeviceError &e) {
-        if (isNotPresent(e.returnCode()))
-            return {};
-        throw;
-    }
-}
-
-std::optional<GroupLimits> CatalogueReader::readLimits(const VariableGroup &group)
-{
-    if (!group.hasLimits)
-        return std::nullopt;
-    try {
-        GroupLimits limits;
-        limits.first = decodeLimitObject(commands_.readBlock(group.command, group.firstLimitSubcode));
-        limits.second = decodeLimitObject(commands_.readBlock(group.command, group.secondLimitSubcode));
-        limits.units = readTextObject(commands_, group.command, group.unitsSubcode, codePage_).lines();
-        return limits;
-    } catch (const DeviceError &e) {
-        if (isNotPresent(e.returnCode()))
-            return std::nullopt;
-        throw;
-    }
-}
-
-void CatalogueReader::writeValues(const VariableGroup &group, const QList<quint32> &bits)
-{
-    if (!group.writable) {
-        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("SkupinaNelzeZapsat"),
-                                  QStringLiteral("Tyto hodnoty nelze do ELVORu zapsat.")));
-    }
-    // One block carries at most 255 bytes; a longer write would be cut by the link and the
-    // device would take a record of the wrong length.
-    if (bits.size() * 4 > 255) {
-        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("PrilisMnohoHodnot"),
-                                  QStringLiteral("Příliš mnoho hodnot pro jeden zápis do ELVORu.")));
-    }
-    commands_.writeBlock(group.command, group.valuesSubcode, encodeValues(bits));
-}
-
-QStringList CatalogueReader::readPickList(PickList list)
-{
-    const PickListSource s = pickListSource(list);
-    return readTextObject(commands_, s.command, s.subcode, codePage_).lines();
 }
 
 } // namespace elvor

@@ -1,6 +1,6 @@
 #include "model/ConversionErrors.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 
 namespace elvor {
 namespace {

@@ -1,7 +1,5 @@
 #include "model/DeviceIdentity.h"
 
-#include "link/DeviceCommands.h"
-#include "model/TextObject.h"
 
 namespace elvor {
 
@@ -34,12 +32,5 @@ DeviceIdentity deriveDeviceIdentity(const QStringList &valueLines,
     return id;
 }
 
-DeviceIdentity readDeviceIdentity(DeviceCommands &commands, int codePage)
-{
-    const QStringList values = readTextObject(commands, XElvor, IdentityValuesSubcode, codePage).lines();
-    return deriveDeviceIdentity(values, [&commands, codePage] {
-        return readTextObject(commands, XElvor, IdentityOlderSubcode, codePage).lines();
-    });
-}
 
 } // namespace elvor

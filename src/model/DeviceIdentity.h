@@ -6,8 +6,6 @@
 
 namespace elvor {
 
-class DeviceCommands;
-
 // Text objects of command 16 (XElvor) that describe the device.
 constexpr quint32 IdentityOlderSubcode = 0x00000000u;     // older firmware: line 0 is the serial
 constexpr quint32 IdentityLabelsSubcode = 0x20000000u;
@@ -38,8 +36,5 @@ constexpr int CalcVersionWidth = 16;
 DeviceIdentity deriveDeviceIdentity(const QStringList &valueLines,
                                     const std::function<QStringList()> &readOlderLines);
 
-// Reads the values object (and the older object when needed) and derives the identity. Nothing
-// is cached: every call asks the device again. Link and device errors pass on.
-DeviceIdentity readDeviceIdentity(DeviceCommands &commands, int codePage);
 
 } // namespace elvor

@@ -3,7 +3,7 @@
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/ConversionErrors.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 #include "model/PkTime.h"
 
 #include <QStringList>

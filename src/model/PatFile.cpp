@@ -1,10 +1,10 @@
 #include "model/PatFile.h"
 
-#include "app/IniFile.h"
-#include "app/Locale.h"
-#include "app/ResourceConsts.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/IniFile.h"
+#include "base/Locale.h"
+#include "base/ResourceConsts.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 
 #include <QFileInfo>
 

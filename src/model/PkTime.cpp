@@ -1,8 +1,8 @@
 #include "model/PkTime.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "model/ConversionErrors.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 
 #include <QStringList>
 #include <algorithm>

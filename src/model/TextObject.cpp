@@ -1,7 +1,6 @@
 #include "model/TextObject.h"
 
-#include "link/DeviceCommands.h"
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 namespace elvor {
 
@@ -32,9 +31,5 @@ QByteArray TextObject::encode(int codePage) const
     return out;
 }
 
-TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage)
-{
-    return TextObject::decode(commands.readStream(code, subcode), codePage);
-}
 
 } // namespace elvor

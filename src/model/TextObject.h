@@ -6,8 +6,6 @@
 
 namespace elvor {
 
-class DeviceCommands;
-
 // A device object read in its text form: lines in the device's code page (1250 or 1251).
 //
 // Line ends: CR LF, and also a lone LF or a lone CR, each end one line. A line break at the very
@@ -33,7 +31,5 @@ private:
     QStringList lines_;
 };
 
-// Reads (code, subcode) with readStream and decodes it. Link and device errors pass on.
-TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage);
 
 } // namespace elvor

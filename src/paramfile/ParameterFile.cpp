@@ -29,12 +29,12 @@
 
 #include "paramfile/ParameterFile.h"
 
-#include "app/IniFile.h"
-#include "app/Locale.h"
-#include "app/ResourceConsts.h"
-#include "app/Texts.h"
+#include "base/IniFile.h"
+#include "base/Locale.h"
+#include "base/ResourceConsts.h"
+#include "base/Texts.h"
 #include "archive/ArchiveConfig.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "paramfile/DeviceStateImage.h"

@@ -1,18 +1,20 @@
 #include "paramfile/ParameterLoad.h"
 
-#include "app/Prompter.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 #include "archive/ArchiveConfig.h"
 #include "config/CircuitName.h"
 #include "config/ErrorMessageFlags.h"
 #include "config/UserMenuRecord.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
 #include "model/TextObject.h"
 #include "paramfile/ParameterFile.h"
 #include "paramfile/StateDump.h"
+#include "device/TextObjectReader.h"
+#include "device/IdentityReader.h"
 
 namespace elvor {
 

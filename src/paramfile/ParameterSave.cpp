@@ -1,15 +1,16 @@
 #include "paramfile/ParameterSave.h"
 
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
-#include "model/CodePage.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
+#include "base/CodePage.h"
 #include "model/DeviceIdentity.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterFile.h"
 #include "paramfile/StateDump.h"
+#include "device/IdentityReader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,13 +6,15 @@
 #include "config/ErrorMessageFlags.h"
 #include "config/UserMenuRecord.h"
 #include "link/DeviceCommands.h"
-#include "link/DeviceSettingsRecord.h"
+#include "model/DeviceSettingsRecord.h"
 #include "link/LinkError.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/DeviceIdentity.h"
 #include "model/TextObject.h"
-#include "views/SumReading.h"
+#include "device/SumsReader.h"
+#include "device/TextObjectReader.h"
+#include "device/IdentityReader.h"
 
 #include <functional>
 #include <iterator>

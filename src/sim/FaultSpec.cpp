@@ -1,6 +1,6 @@
 #include "sim/FaultSpec.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "sim/DeviceFrames.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "sim/ObjectStore.h"
 
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 namespace elvor::sim {
 

@@ -1,6 +1,6 @@
 #include "sim/PtyServer.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "sim/FrameAssembler.h"
 #include "sim/SimTransport.h"
 
@@ -16,7 +16,7 @@ struct PtyServer::Impl {};
 
 PtyServer::PtyServer(std::shared_ptr<SimBus>, PtyServerOptions)
 {
-    throw LinkError(QStringLiteral("Pseudo-terminals are not available on Windows; use the port SIM instead"));
+    throw TransportError(QStringLiteral("Pseudo-terminals are not available on Windows; use the port SIM instead"));
 }
 PtyServer::~PtyServer() = default;
 QString PtyServer::path() const { return {}; }
@@ -210,24 +210,24 @@ PtyServer::PtyServer(std::shared_ptr<SimBus> bus, PtyServerOptions options)
     d_->options = options;
     d_->master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (d_->master < 0)
-        throw LinkError(systemError("Cannot create a pseudo-terminal"));
+        throw TransportError(systemError("Cannot create a pseudo-terminal"));
     ::fcntl(d_->master, F_SETFD, FD_CLOEXEC);
     if (::grantpt(d_->master) != 0 || ::unlockpt(d_->master) != 0)
-        throw LinkError(systemError("Cannot unlock the pseudo-terminal"));
+        throw TransportError(systemError("Cannot unlock the pseudo-terminal"));
 #if defined(__linux__)
     char name[128] = {};
     if (::ptsname_r(d_->master, name, sizeof name) != 0)
-        throw LinkError(systemError("Cannot name the pseudo-terminal"));
+        throw TransportError(systemError("Cannot name the pseudo-terminal"));
     d_->path = QString::fromLocal8Bit(name);
 #else
     const char *name = ::ptsname(d_->master);
     if (!name)
-        throw LinkError(systemError("Cannot name the pseudo-terminal"));
+        throw TransportError(systemError("Cannot name the pseudo-terminal"));
     d_->path = QString::fromLocal8Bit(name);
 #endif
     d_->peer = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (d_->peer < 0)
-        throw LinkError(systemError("Cannot open the pseudo-terminal"));
+        throw TransportError(systemError("Cannot open the pseudo-terminal"));
     // Raw bytes both ways until the program sets the line up itself: no echo, no line editing,
     // no translation of CR and LF.
     termios t{};
@@ -240,7 +240,7 @@ PtyServer::PtyServer(std::shared_ptr<SimBus> bus, PtyServerOptions options)
     }
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
-        throw LinkError(systemError("Cannot create the stop pipe"));
+        throw TransportError(systemError("Cannot create the stop pipe"));
     d_->stopRead = pipeFds[0];
     d_->stopWrite = pipeFds[1];
     for (int fd : {d_->stopRead, d_->stopWrite}) {
@@ -281,7 +281,7 @@ void PtyServer::run()
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            throw LinkError(systemError("Pseudo-terminal wait failed"));
+            throw TransportError(systemError("Pseudo-terminal wait failed"));
         }
         if (fds[1].revents & POLLIN) {
             char drain[16];

@@ -1,10 +1,11 @@
 #include "views/DisplayReading.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
+#include "device/TextObjectReader.h"
 
 #include <algorithm>
 

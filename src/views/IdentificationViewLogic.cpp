@@ -1,9 +1,10 @@
 #include "views/IdentificationViewLogic.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "model/DeviceIdentity.h"
 #include "model/TextObject.h"
+#include "device/TextObjectReader.h"
 
 namespace elvor {
 

@@ -1,10 +1,11 @@
 #include "views/VariableViewLogic.h"
 
-#include "app/Prompter.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
-#include "model/DeviceClock.h"
+#include "base/Prompter.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
+#include "device/DeviceClock.h"
 #include "model/PkTime.h"
+#include "device/CatalogueReader.h"
 
 namespace elvor {
 

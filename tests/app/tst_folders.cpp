@@ -1,5 +1,5 @@
-#include "app/Folders.h"
-#include "link/LinkError.h"
+#include "base/Folders.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>

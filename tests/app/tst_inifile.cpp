@@ -1,5 +1,5 @@
-#include "app/IniFile.h"
-#include "link/LinkError.h"
+#include "base/IniFile.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>

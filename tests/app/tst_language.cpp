@@ -1,11 +1,11 @@
-#include "app/Folders.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
-#include "app/ResourceConsts.h"
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/Folders.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/ResourceConsts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
-#include "app/Locale.h"
-#include "app/Settings.h"
-#include "link/LinkError.h"
+#include "base/IniFile.h"
+#include "base/Locale.h"
+#include "base/Settings.h"
+#include "base/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>

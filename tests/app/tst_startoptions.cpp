@@ -1,7 +1,8 @@
-#include "app/PrompterConfirm.h"
-#include "app/Prompter.h"
-#include "app/ReportErrors.h"
-#include "app/Settings.h"
+#include "link/PrompterConfirm.h"
+#include "support/ScriptedPrompter.h"
+#include "base/Prompter.h"
+#include "base/ReportErrors.h"
+#include "base/Settings.h"
 #include "app/StartOptions.h"
 #include "link/LinkError.h"
 

@@ -1,7 +1,8 @@
-#include "app/Prompter.h"
-#include "app/Texts.h"
+#include "base/Prompter.h"
+#include "support/ScriptedPrompter.h"
+#include "base/Texts.h"
 #include "app/UpdateCheck.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QFile>

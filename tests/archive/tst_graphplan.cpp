@@ -1,4 +1,4 @@
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "archive/GraphPlan.h"
 #include "archive/TableLayouts.h"
 #include "archive/dbf/DbfTable.h"

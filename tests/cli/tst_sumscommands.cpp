@@ -1,16 +1,14 @@
-// The command-line tool is an executable of its own: its sources are compiled into this test.
-#include "cli/Cli.cpp"
-#include "cli/SimCommand.cpp"
-#include "cli/SumsCommands.cpp"
+#include "cli/Cli.h"
+#include "cli/SumsCommands.h"
 
 #include "views/ViewSim.h"
 
 #include "link/LinkError.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 #include "sim/content/ViewModel.h"
-#include "views/MaximaReading.h"
-#include "views/OperatingTimes.h"
-#include "views/SumReading.h"
+#include "device/MaximaReader.h"
+#include "device/OperatingTimesReader.h"
+#include "device/SumsReader.h"
 
 #include <QTest>
 

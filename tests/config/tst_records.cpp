@@ -5,9 +5,9 @@
 #include "config/OutputRecords.h"
 #include "config/SerialLineRecord.h"
 #include "config/UserMenuRecord.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QtTest>
 

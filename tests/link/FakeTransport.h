@@ -2,7 +2,7 @@
 
 #include "link/DeviceLink.h"
 #include "link/LinkError.h"
-#include "link/Transport.h"
+#include "transport/Transport.h"
 
 #include <QByteArray>
 #include <QList>

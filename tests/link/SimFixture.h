@@ -2,7 +2,7 @@
 
 #include "link/DeviceCommands.h"
 #include "link/DeviceLink.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "link/LinkInterfaces.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"

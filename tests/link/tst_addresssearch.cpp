@@ -1,6 +1,6 @@
 #include "link/SimFixture.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/AddressSearch.h"
 #include "link/LinkError.h"
 #include "link/PortSetup.h"

@@ -1,6 +1,6 @@
 #include "FakeTransport.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 

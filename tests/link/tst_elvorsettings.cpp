@@ -1,11 +1,11 @@
 #include "link/SimFixture.h"
 
-#include "app/Locale.h"
-#include "app/Texts.h"
-#include "link/ElvorSettings.h"
-#include "link/LinkError.h"
+#include "base/Locale.h"
+#include "base/Texts.h"
+#include "device/ElvorSettings.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
 #include "sim/ObjectStore.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "link/SimFixture.h"
 
-#include "app/Texts.h"
-#include "link/LinkError.h"
-#include "link/PasswordChange.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
+#include "device/PasswordChange.h"
 #include "sim/ObjectStore.h"
 
 #include <QTest>

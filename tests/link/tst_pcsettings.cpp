@@ -1,5 +1,5 @@
-#include "app/Settings.h"
-#include "app/Texts.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/DeviceLink.h"
 #include "link/LinkError.h"

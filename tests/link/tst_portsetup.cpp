@@ -1,6 +1,6 @@
 #include "FakeTransport.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "link/LinkError.h"
 #include "link/PortSetup.h"
 

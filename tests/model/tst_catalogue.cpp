@@ -1,7 +1,8 @@
 #include "link/LinkError.h"
+#include "device/CatalogueReader.h"
 #include "model/Bytes.h"
 #include "model/Catalogue.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 #include "views/ViewTestDevice.h"
 
 #include <QtTest>

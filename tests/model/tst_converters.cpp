@@ -1,7 +1,7 @@
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/BinaryFloat.h"
 #include "model/HexConverters.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 
 #include <QRandomGenerator>
 #include <QTest>

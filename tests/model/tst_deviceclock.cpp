@@ -1,9 +1,9 @@
 #include "link/FakeTransport.h"
 
-#include "app/Texts.h"
+#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
 
 #include <QTest>
 

@@ -1,8 +1,9 @@
 #include "link/FakeTransport.h"
+#include "device/IdentityReader.h"
 
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 #include "model/DeviceIdentity.h"
 
 #include <QTest>

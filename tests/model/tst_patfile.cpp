@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
-#include "app/Locale.h"
-#include "link/LinkError.h"
+#include "base/IniFile.h"
+#include "base/Locale.h"
+#include "base/Errors.h"
 #include "model/PatFile.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "app/Texts.h"
-#include "link/LinkError.h"
-#include "app/Locale.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
+#include "base/Locale.h"
 #include "model/PkTime.h"
 
 #include <QTest>

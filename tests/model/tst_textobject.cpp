@@ -1,4 +1,4 @@
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/Bytes.h"
 #include "model/TextObject.h"
 

@@ -1,4 +1,4 @@
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 #include "sim/ObjectStore.h"
 #include "sim/SimClock.h"
 #include "sim/content/ArchiveContent.h"

@@ -1,6 +1,6 @@
 #include "TestFrames.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "sim/FrameAssembler.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
@@ -448,7 +448,7 @@ void TstSimBus::registeredPortRecordsTheLines()
     auto lines = std::make_shared<SimLineState>();
     registerSimPort(SimBus::withDevice(0), SimPortOptions{false, lines});
     QVERIFY(registeredTransportNames().contains(QStringLiteral("SIM")));
-    std::unique_ptr<Transport> port = createTransport(QStringLiteral("sim"));
+    std::unique_ptr<Transport> port = createRegisteredTransport(QStringLiteral("sim"));
     QVERIFY(dynamic_cast<SimTransport *>(port.get()));
     PortSettings s;
     s.name = QStringLiteral("SIM");

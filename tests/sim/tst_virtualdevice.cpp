@@ -1,6 +1,6 @@
 #include "TestFrames.h"
 
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 #include "sim/VirtualDevice.h"
 
 #include <QtTest>

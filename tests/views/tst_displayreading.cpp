@@ -1,6 +1,6 @@
 #include "views/ViewSim.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "model/PkTime.h"
 #include "sim/content/ViewModel.h"
 #include "views/DisplayReading.h"

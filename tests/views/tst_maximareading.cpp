@@ -1,10 +1,10 @@
 #include "views/ViewSim.h"
 
 #include "link/LinkError.h"
-#include "app/Locale.h"
+#include "base/Locale.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
-#include "views/MaximaReading.h"
+#include "device/MaximaReader.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "views/ViewSim.h"
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
-#include "views/OperatingTimes.h"
+#include "device/OperatingTimesReader.h"
 
 #include <QTest>
 

@@ -1,8 +1,9 @@
-#include "app/Prompter.h"
+#include "base/Prompter.h"
+#include "support/ScriptedPrompter.h"
 #include "link/LinkError.h"
 #include "model/Bytes.h"
-#include "model/CodePage.h"
-#include "app/Locale.h"
+#include "base/CodePage.h"
+#include "base/Locale.h"
 #include "views/VariableViewLogic.h"
 #include "views/ViewTestDevice.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/AppContext.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/ui/TFMain99.h"
 #include "link/PortSetup.h"
 

@@ -4,7 +4,7 @@
 #include "app/ui/MenuWiring.h"
 #include "app/ui/TDMonitor.h"
 #include "app/ui/TFMain99.h"
-#include "app/ui/TFProgress.h"
+#include "ui/TFProgress.h"
 #include "link/DeviceCommands.h"
 
 namespace elvor {

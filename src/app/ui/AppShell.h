@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrompterConfirm.h"
+#include "link/PrompterConfirm.h"
 #include "app/StartOptions.h"
 #include "app/ui/TOdblokHeslo.h"
 

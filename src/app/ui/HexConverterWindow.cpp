@@ -1,10 +1,10 @@
 #include "app/ui/HexConverterWindow.h"
 
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
-#include "link/LinkError.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
+#include "base/Errors.h"
 #include "model/HexConverters.h"
 
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 #include "app/ui/AppContext.h"
 #include "app/ui/TDMonitor.h"
 #include "app/ui/TFMain99.h"
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "archive/ui/TDDatabaze.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"

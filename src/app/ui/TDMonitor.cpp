@@ -1,8 +1,8 @@
 #include "app/ui/TDMonitor.h"
 
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

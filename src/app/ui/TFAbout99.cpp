@@ -1,14 +1,14 @@
 #include "app/ui/TFAbout99.h"
 
-#include "app/Folders.h"
-#include "app/Prompter.h"
+#include "base/Folders.h"
+#include "base/Prompter.h"
 #include "app/ProgramVersion.h"
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 #include "app/UpdateCheck.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
 
 #include <QDesktopServices>
 #include <QEvent>

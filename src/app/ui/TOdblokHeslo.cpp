@@ -1,12 +1,12 @@
 #include "app/ui/TOdblokHeslo.h"
 
-#include "app/Prompter.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
-#include "model/CodePage.h"
+#include "base/Errors.h"
+#include "base/CodePage.h"
 
 #include <QApplication>
 #include <QGridLayout>

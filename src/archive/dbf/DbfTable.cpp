@@ -1,7 +1,7 @@
 #include "archive/dbf/DbfTable.h"
 
-#include "app/Texts.h"
-#include "model/CodePage.h"
+#include "base/Texts.h"
+#include "base/CodePage.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 namespace elvor {
 

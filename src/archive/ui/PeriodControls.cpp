@@ -1,7 +1,7 @@
 #include "archive/ui/PeriodControls.h"
 
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

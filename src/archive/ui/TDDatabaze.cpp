@@ -1,11 +1,11 @@
 #include "archive/ui/TDDatabaze.h"
 
-#include "app/Locale.h"
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Locale.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 #include "archive/DatabaseViewerLogic.h"
 #include "archive/GraphPlan.h"
 #include "archive/GraphSettingsEditor.h"
@@ -16,7 +16,7 @@
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "archive/ui/TableChart.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "archive/ui/TFANastGraf.h"
 
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 #include "archive/ui/PeriodControls.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "archive/ui/TFAObdobi.h"
 
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 #include "archive/ui/PeriodControls.h"
 
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "link/ui/TDHledaniAdres2.h"
 
-#include "app/TextRegistry.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

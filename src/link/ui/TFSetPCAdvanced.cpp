@@ -1,10 +1,10 @@
 #include "link/ui/TFSetPCAdvanced.h"
 
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceLink.h"
 #include "link/PcSettings.h"
 

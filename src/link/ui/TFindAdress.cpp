@@ -1,11 +1,11 @@
 #include "link/ui/TFindAdress.h"
 
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "link/ui/TNastHeslo.h"
 
-#include "app/Prompter.h"
-#include "app/TextRegistry.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
-#include "link/LinkError.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
+#include "base/Errors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/PasswordChange.h"
+#include "device/PasswordChange.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "link/ui/TSetElvorBox.h"
 
-#include "app/Settings.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/DialogTexts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Settings.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "link/ui/TNastHeslo.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ElvorSettings.h"
+#include "device/ElvorSettings.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "paramfile/ui/SaveParameters.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterSave.h"
 

@@ -1,6 +1,6 @@
 #include "sim/content/ConfigCodec.h"
 
-#include "model/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QDate>
 #include <QTime>

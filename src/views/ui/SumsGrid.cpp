@@ -3,8 +3,9 @@
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 #include "model/TextObject.h"
-#include "views/SumReading.h"
+#include "device/SumsReader.h"
 #include "views/ui/ViewGrid.h"
+#include "device/TextObjectReader.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "views/ui/TDProvozCas.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 

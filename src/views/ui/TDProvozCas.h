@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/OperatingTimes.h"
+#include "device/OperatingTimesReader.h"
 
 #include <QDialog>
 

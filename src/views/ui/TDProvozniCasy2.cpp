@@ -2,9 +2,9 @@
 
 #include "views/ui/OpenView.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "views/OperatingTimes.h"
+#include "device/OperatingTimesReader.h"
 #include "views/ui/ViewGrid.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "views/ui/TDUserSum.h"
 
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "views/SumReading.h"
+#include "device/SumsReader.h"
 #include "views/ui/ViewGrid.h"
 
 #include <QComboBox>

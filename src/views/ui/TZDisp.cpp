@@ -2,9 +2,9 @@
 
 #include "views/ui/OpenView.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "link/LinkError.h"
+#include "base/Errors.h"
 #include "views/ui/TZKonfig.h"
 #include "views/ui/ViewGrid.h"
 

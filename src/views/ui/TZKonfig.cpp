@@ -1,8 +1,8 @@
 #include "views/ui/TZKonfig.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
 #include "views/DisplayReading.h"
 #include "views/ui/ViewGrid.h"
 

@@ -2,9 +2,10 @@
 
 #include "views/ui/OpenView.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
+#include "device/TextObjectReader.h"
 
 #include <QEvent>
 #include <QGridLayout>

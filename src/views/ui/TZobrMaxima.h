@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/TextObject.h"
-#include "views/MaximaReading.h"
+#include "device/MaximaReader.h"
 
 #include <QWidget>
 

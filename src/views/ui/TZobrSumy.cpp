@@ -2,7 +2,7 @@
 
 #include "views/ui/OpenView.h"
 
-#include "app/ui/WindowTexts.h"
+#include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 

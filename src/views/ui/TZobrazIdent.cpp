@@ -1,10 +1,10 @@
 #include "views/ui/TZobrazIdent.h"
 
-#include "app/Prompter.h"
-#include "app/TextRegistry.h"
-#include "app/Texts.h"
-#include "app/ui/WindowTexts.h"
-#include "link/LinkError.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "base/Texts.h"
+#include "ui/WindowTexts.h"
+#include "base/Errors.h"
 
 #include <QFontDatabase>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "views/ui/ViewGrid.h"
 
-#include "app/Prompter.h"
-#include "link/LinkError.h"
+#include "base/Prompter.h"
+#include "base/Errors.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Folders.h"
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/Texts.h"
+#include "base/Folders.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/AppShell.h"
 #include "app/ui/TFMain99.h"
@@ -11,6 +11,7 @@
 #include "link/DeviceLink.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
-#include "app/Prompter.h"
+#include "base/Prompter.h"
+#include "support/ScriptedPrompter.h"
 #include "app/ProgramVersion.h"
-#include "app/Settings.h"
-#include "app/Texts.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
 #include "app/ui/TFAbout99.h"
 
 #include <QLabel>

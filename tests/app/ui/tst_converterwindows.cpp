@@ -1,6 +1,7 @@
-#include "app/Locale.h"
-#include "app/Prompter.h"
-#include "app/Texts.h"
+#include "base/Locale.h"
+#include "support/ScriptedPrompter.h"
+#include "base/Prompter.h"
+#include "base/Texts.h"
 #include "app/ui/HexConverterWindow.h"
 
 #include <QLineEdit>

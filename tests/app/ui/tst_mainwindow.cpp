@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/DataCollectionHook.h"
-#include "app/ui/StatusPanel.h"
+#include "ui/StatusPanel.h"
 #include "link/LinkError.h"
 #include "model/PkTime.h"
 

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/ui/TDMonitor.h"
-#include "app/ui/TFProgress.h"
+#include "ui/TFProgress.h"
 #include "app/ui/TOdblokHeslo.h"
 #include "link/LinkError.h"
 

@@ -1,8 +1,9 @@
 #include "link/SimFixture.h"
+#include "support/ScriptedPrompter.h"
 
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/Texts.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
 #include "link/AddressSearch.h"
 #include "link/ui/TDHledaniAdres2.h"
 #include "link/ui/TFindAdress.h"

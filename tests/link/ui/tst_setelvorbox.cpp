@@ -1,13 +1,14 @@
 #include "link/SimFixture.h"
+#include "support/ScriptedPrompter.h"
 
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/Texts.h"
-#include "link/ElvorSettings.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
+#include "device/ElvorSettings.h"
 #include "link/ui/TNastHeslo.h"
 #include "link/ui/TSetElvorBox.h"
 #include "model/Bytes.h"
-#include "model/DeviceClock.h"
+#include "device/DeviceClock.h"
 #include "sim/ObjectStore.h"
 
 #include <QCheckBox>

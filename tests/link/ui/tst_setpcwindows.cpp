@@ -1,10 +1,11 @@
 #include "link/FakeTransport.h"
+#include "support/ScriptedPrompter.h"
 #include "link/SimFixture.h"
 
-#include "app/Prompter.h"
-#include "app/Settings.h"
-#include "app/Texts.h"
-#include "link/LinkError.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+#include "base/Texts.h"
+#include "base/Errors.h"
 #include "link/ui/TFSetPC.h"
 #include "link/ui/TFSetPCAdvanced.h"
 

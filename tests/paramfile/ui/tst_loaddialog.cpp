@@ -1,7 +1,8 @@
 #include "paramfile/ParamSim.h"
+#include "support/ScriptedPrompter.h"
 
-#include "app/Prompter.h"
-#include "app/Settings.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterSave.h"
 #include "paramfile/ui/SaveParameters.h"

@@ -1,7 +1,8 @@
 #include "views/ViewSim.h"
+#include "support/ScriptedPrompter.h"
 
-#include "app/Prompter.h"
-#include "app/Texts.h"
+#include "base/Prompter.h"
+#include "base/Texts.h"
 #include "sim/content/ViewModel.h"
 #include "views/DisplayReading.h"
 #include "views/ui/TZDisp.h"

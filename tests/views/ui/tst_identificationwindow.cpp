@@ -1,6 +1,7 @@
-#include "app/Prompter.h"
-#include "app/Texts.h"
-#include "model/CodePage.h"
+#include "base/Prompter.h"
+#include "support/ScriptedPrompter.h"
+#include "base/Texts.h"
+#include "base/CodePage.h"
 #include "views/ui/SimSession.h"
 #include "views/ui/TZobrazIdent.h"
 

@@ -1,10 +1,11 @@
 #include "views/ViewSim.h"
+#include "support/ScriptedPrompter.h"
 
-#include "app/Prompter.h"
-#include "app/Texts.h"
-#include "app/Locale.h"
+#include "base/Prompter.h"
+#include "base/Texts.h"
+#include "base/Locale.h"
 #include "sim/content/ViewModel.h"
-#include "views/MaximaReading.h"
+#include "device/MaximaReader.h"
 #include "views/ui/TZobrMaxima.h"
 #include "views/ui/ViewGrid.h"
 

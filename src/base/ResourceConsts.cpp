@@ -1,0 +1,155 @@
+#include "base/ResourceConsts.h"
+
+#include "base/Texts.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace elvor {
+namespace {
+
+const ResourceConst kResourceConsts[] = {
+    {"rs_SOpenFileTitle", "Otevřít"},
+    {"rs_SAssignError", "Nelze přiřadit %s do %s"},
+    {"rs_SFCreateError", "Nelze vytvořit soubor %s"},
+    {"rs_SFOpenError", "Nelze otevřít soubor %s"},
+    {"rs_SListIndexError", "Index seznamu mimo rozsah (%d)"},
+    {"rs_SListCapacityError", "Kapacita seznamu mimo rozsah (%d)"},
+    {"rs_SListCountError", "Počet položek seznamu mimo rozsah (%d)"},
+    {"rs_SInvalidTabIndex", "Index záložky mimo rozsah"},
+    {"rs_SInvalidInteger", "'%s' není celočíselná hodnota"},
+    {"rs_SLineTooLong", "Řádek je příliš dlouhý"},
+    {"rs_SPropertyException", "Chyba při čtení vlastnosti %s: %s"},
+    {"rs_SAncestorNotFound", "Předek pro '%s' nebyl nalezen"},
+    {"rs_SOutOfResources", "Nedostatek systémových prostředků"},
+    {"rs_SWindowCreate", "Chyba při vytváření okna"},
+    {"rs_SCannotFocus", "Nelze přesunout fokus na neaktivní nebo neviditelné okno"},
+    {"rs_SDeviceOnPort", "%s na %s"},
+    {"rs_SOKButton", "OK"},
+    {"rs_SCancelButton", "Zpět"},
+    {"rs_SYesButton", "&Ano"},
+    {"rs_SNoButton", "&Ne"},
+    {"rs_SHelpButton", "&Pomoc"},
+    {"rs_SCloseButton", "&Zavřít"},
+    {"rs_SIgnoreButton", "&Ignorovat"},
+    {"rs_SRetryButton", "&Znovu"},
+    {"rs_SAbortButton", "&Odvolat"},
+    {"rs_SAllButton", "&Vše"},
+    {"rs_SIndexOutOfRange", "Index mřížky mimo rozsah"},
+    {"rs_SParseError", "%s na řádku %d"},
+    {"rs_SIdentifierExpected", "Očekáván identifikátor"},
+    {"rs_SStringExpected", "Očekáván řetězec"},
+    {"rs_SNumberExpected", "Očekáváno číslo"},
+    {"rs_SCharExpected", "Očekáván znak '%s'"},
+    {"rs_SSymbolExpected", "Očekáváno %s"},
+    {"rs_SInvalidNumber", "Neplatná číselná hodnota"},
+    {"rs_SInvalidString", "Neplatná řetězcová konstanta"},
+    {"rs_SInvalidProperty", "Neplatná hodnota vlastnosti"},
+    {"rs_SInvalidBinary", "Neplatná binární hodnota"},
+    {"rs_SOutlineIndexError", "Index osnovy nenalezen"},
+    {"rs_SInvalidCurrentItem", "Neplatná hodnota aktuální položky"},
+    {"rs_SMaskErr", "Neplatná vstupní hodnota"},
+    {"rs_SMaskEditErr", "Neplatná vstupní hodnota. Změnu zrušíte klávesou Esc."},
+    {"rs_SOutlineError", "Neplatný index osnovy"},
+    {"rs_SOutlineBadLevel", "Nesprávné přiřazení úrovně"},
+    {"rs_SOutlineSelection", "Neplatný výběr"},
+    {"rs_SOutlineFileLoad", "Chyba při načítání souboru"},
+    {"rs_SOutlineLongLine", "Řádek je příliš dlouhý"},
+    {"rs_SOutlineMaxLevels", "Překročena největší hloubka osnovy"},
+    {"rs_SMsgDlgWarning", "Varování"},
+    {"rs_SMsgDlgError", "Chyba"},
+    {"rs_SMsgDlgInformation", "Zpráva"},
+    {"rs_SMsgDlgConfirm", "Ověření"},
+    {"rs_SMsgDlgYes", "&Ano"},
+    {"rs_SMsgDlgNo", "&Ne"},
+    {"rs_SMsgDlgOK", "OK"},
+    {"rs_SMsgDlgCancel", "Zpět"},
+    {"rs_SMsgDlgHelp", "&Pomoc"},
+    {"rs_SMsgDlgHelpNone", "Nápověda není k dispozici"},
+    {"rs_SMsgDlgHelpHelp", "Nápověda"},
+    {"rs_SMsgDlgAbort", "&Odvolat"},
+    {"rs_SMsgDlgRetry", "&Znovu"},
+    {"rs_SMsgDlgIgnore", "&Ignorovat"},
+    {"rs_SMsgDlgAll", "&Vše"},
+    {"rs_SMsgDlgNoToAll", "N&e pro vše"},
+    {"rs_SMsgDlgYesToAll", "An&o pro vše"},
+    {"rs_SOutOfRange", "Hodnota musí být mezi %d a %d"},
+    {"rs_SDateEncodeError", "Neplatný argument pro sestavení data"},
+    {"rs_STimeEncodeError", "Neplatný argument pro sestavení času"},
+    {"rs_SInvalidDate", "'%s' není platný datum"},
+    {"rs_SInvalidTime", "'%s' není platný čas"},
+    {"rs_SInvalidDateTime", "'%s' není platný datum a čas"},
+    {"rs_SInvalidFileName", "Neplatné jméno souboru - %s"},
+    {"rs_SDefaultFilter", "Všechny soubory (*.*)|*.*"},
+    {"rs_sAllFilter", "Vše"},
+    {"rs_SNoVolumeLabel", ": [ - bez jmenovky - ]"},
+    {"rs_SInsertLineError", "Nelze vložit řádek"},
+    {"rs_SConfirmCreateDir", "Zvolený adresář neexistuje. Přejete si ho založit?"},
+    {"rs_SSelectDirCap", "Výběr adresáře"},
+    {"rs_SCannotCreateDir", "Nelze vytvořit adresář"},
+    {"rs_SDirNameCap", "&Jméno adresáře:"},
+    {"rs_SDrivesCap", "&Disky:"},
+    {"rs_SDirsCap", "&Adresáře:"},
+    {"rs_SFilesCap", "&Soubory: (*.*)"},
+    {"rs_SNetworkCap", "Sí&ť..."},
+    {"rs_SInvalidClipFmt", "Neplatný formát schránky"},
+    {"rs_SCannotOpenClipboard", "Nelze otevřít schránku"},
+    {"rs_SIniFileWriteError", "Nelze zapisovat do %s"},
+    {"rs_SBitsIndexError", "Index bitového pole mimo rozsah"},
+    {"rs_SUntitled", "(Bez názvu)"},
+    {"rs_SInvalidRegType", "Neplatný datový typ pro '%s'"},
+    {"rs_SRegCreateFailed", "Nepodařilo se vytvořit klíč %s"},
+    {"rs_SRegSetDataFailed", "Nepodařilo se zapsat data pro '%s'"},
+    {"rs_SRegGetDataFailed", "Nepodařilo se načíst data pro '%s'"},
+    {"rs_SUUnknown", "<unknown>"},
+    {"rs_SUInvalidInteger", "'%s' není celočíselná hodnota"},
+    {"rs_SUInvalidFloat", "'%s' není platné desetinné číslo"},
+    {"rs_SUInvalidDate", "'%s' není platný datum"},
+    {"rs_SUInvalidTime", "'%s' není platný čas"},
+    {"rs_SUInvalidDateTime", "'%s' není platný datum a čas"},
+    {"rs_SUTimeEncodeError", "Neplatný argument pro sestavení času"},
+    {"rs_SUDateEncodeError", "Neplatný argument pro sestavení data"},
+    {"rs_SUOutOfMemory", "Nedostatek paměti"},
+    {"rs_SUInOutError", "Chyba vstupu/výstupu %d"},
+    {"rs_SUFileNotFound", "Soubor nenalezen"},
+    {"rs_SUInvalidFilename", "Neplatné jméno souboru"},
+    {"rs_SUTooManyOpenFiles", "Příliš mnoho otevřených souborů"},
+    {"rs_SUAccessDenied", "Přístup k souboru odepřen"},
+    {"rs_SUEndOfFile", "Čtení za koncem souboru"},
+    {"rs_SUDiskFull", "Disk je plný"},
+    {"rs_SUInvalidInput", "Neplatný číselný vstup"},
+    {"rs_SUDivByZero", "Dělení nulou"},
+    {"rs_SURangeError", "Chyba rozsahu"},
+    {"rs_SUIntOverflow", "Přetečení celého čísla"},
+    {"rs_SUInvalidOp", "Neplatná operace s desetinným číslem"},
+    {"rs_SUZeroDivide", "Dělení nulou u desetinného čísla"},
+    {"rs_SUOverflow", "Přetečení desetinného čísla"},
+    {"rs_SUUnderflow", "Podtečení desetinného čísla"},
+    {"rs_SUAccessViolation", "Neoprávněný přístup do paměti"},
+    {"rs_SUStackOverflow", "Přetečení zásobníku"},
+    {"rs_SUOperationAborted", "Operace přerušena"},
+    {"rs_SUException", "Výjimka %s: %s"},
+    {"rs_SUExceptTitle", "Chyba aplikace"},
+    {"rs_SUInvalidFormat", "Formát '%s' je neplatný nebo neodpovídá argumentu"},
+    {"rs_SUArgumentMissing", "Chybí argument pro formát '%s'"},
+    {"rs_SUReadAccess", "Čtení"},
+    {"rs_SUWriteAccess", "Zápis"},
+};
+static_assert(std::size(kResourceConsts) == 125);
+
+} // namespace
+
+std::span<const ResourceConst> resourceConsts()
+{
+    return kResourceConsts;
+}
+
+QString platformText(const char *key)
+{
+    for (const ResourceConst &rc : kResourceConsts)
+        if (std::strcmp(rc.key, key) == 0)
+            return langText(QStringLiteral("ResourceConsts"), QLatin1String(rc.key), QString::fromUtf8(rc.czechDefault));
+    return QLatin1String(key);
+}
+
+} // namespace elvor

@@ -1,0 +1,34 @@
+#include "device/DeviceClock.h"
+
+#include "base/Texts.h"
+#include "link/DeviceCommands.h"
+#include "base/Errors.h"
+#include "model/Bytes.h"
+
+namespace elvor {
+
+PkTime ReadDeviceClock(DeviceCommands &commands)
+{
+    const QByteArray answer = commands.readBlock(XTime, 0);
+    if (answer.size() != 4)
+        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("NepodariloSeNacistCas"),
+                                  QStringLiteral("Nepodařilo se načíst čas.")));
+    return readU32(answer, 0);
+}
+
+QString ReadDeviceClockText(DeviceCommands &commands)
+{
+    return PkTimeToText(ReadDeviceClock(commands));
+}
+
+QString ReadDeviceClockTimeText(DeviceCommands &commands)
+{
+    return PkTimeClockText(ReadDeviceClock(commands));
+}
+
+int ReadDeviceClockSeconds(DeviceCommands &commands)
+{
+    return unpackPkTime(ReadDeviceClock(commands)).second;
+}
+
+} // namespace elvor

@@ -1,0 +1,81 @@
+#include "device/MaximaReader.h"
+
+#include "link/DeviceCommands.h"
+#include "link/LinkError.h"
+#include "device/TextObjectReader.h"
+
+namespace elvor {
+
+namespace {
+
+constexpr quint8 kMaxima = XMaxima;
+
+TextObject optionalText(DeviceCommands &commands, quint32 subcode, int codePage)
+{
+    try {
+        return readTextObject(commands, kMaxima, subcode, codePage);
+    } catch (const DeviceError &e) {
+        if (!isNotPresent(e.returnCode()))
+            throw;
+        return {};
+    }
+}
+
+} // namespace
+
+MaximaReading MaximaReader::read(bool previous)
+{
+    const quint32 a = previous ? MaximaPreviousPeriod : 0;
+    MaximaReading r;
+    if (!newerForm_) {
+        try {
+            r.zeroed = decodeZeroingTime(commands_.readBlock(kMaxima, a));
+        } catch (const DeviceError &e) {
+            if (e.returnCode() != RcNotPresent)
+                throw;
+            newerForm_ = true;
+        }
+    }
+    r.newerForm = newerForm_;
+    if (!newerForm_) {
+        const DecodedMaxima q = decodeOlderQuarterHours(commands_.readBlock(kMaxima, a + MaximaQuarterHours));
+        r.time = q.time;
+        r.maxima = q.entries;
+        const DecodedOlderPeaks p = decodeOlderPeaks(commands_.readBlock(kMaxima, a + MaximaMinutePeaks));
+        r.minutePeaks = p.minutes;
+        r.secondPeaks = p.seconds;
+        return r;
+    }
+    r.zeroed = decodeZeroingTime(commands_.readBlock(kMaxima, a + MaximaZeroedNewer));
+    const DecodedMaxima q = decodePairs(commands_.readBlock(kMaxima, a + MaximaQuarterHours));
+    r.time = q.time;
+    r.maxima = q.entries;
+    r.secondPeaks = decodePairs(commands_.readBlock(kMaxima, a + MaximaSecondPeaks)).entries;
+    // The minute grid has as many rows as the second peaks; a row without a minute value stays
+    // empty rather than showing a value that belongs to no name.
+    r.minutePeaks = decodePairs(commands_.readBlock(kMaxima, a + MaximaMinutePeaks)).entries;
+    r.minutePeaks.resize(r.secondPeaks.size(), MaximumEntry{0, 0, false});
+    return r;
+}
+
+void MaximaReader::zero()
+{
+    commands_.writeBlock(kMaxima, 0, QByteArray(1, '\0'));
+}
+
+MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage)
+{
+    MaximaTexts t;
+    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode, codePage);
+    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode, codePage);
+    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode, codePage);
+    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode, codePage);
+    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode, codePage);
+    return t;
+}
+
+MaximaHints readMaximaHints(DeviceCommands &commands, int codePage)
+{
+    return {optionalText(commands, MaximaHintsSubcode, codePage), optionalText(commands, PeakHintsSubcode, codePage)};
+}
+} // namespace elvor

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "model/TextObject.h"
+
+namespace elvor {
+
+class DeviceCommands;
+
+// Reads (code, subcode) with readStream and decodes it. Link and device errors pass on.
+TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage);
+
+} // namespace elvor
