@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 #include "cli/ParamCommands.h"
+#include "paramfile/DeviceStateImage.h"
+#include "paramfile/ParameterSave.h"
 
 #include "paramfile/ParamSim.h"
 
