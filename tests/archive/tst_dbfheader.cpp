@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 using namespace elvor;
@@ -44,6 +46,17 @@ QByteArray foreignHeader(int version, const QList<QByteArray> &descriptors, int 
     qToLittleEndian<quint16>(quint16(recordLength), h.data() + 10);
     h[29] = char(0xC8);
     return h;
+}
+
+// The call raises a TableError whose message names the file and gives the reason.
+void verifyRefused(const std::function<void()> &call, const QString &why)
+{
+    try {
+        call();
+        QFAIL("accepted");
+    } catch (const TableError &e) {
+        QVERIFY2(e.message().contains(kPath) && e.message().contains(why), qPrintable(e.message()));
+    }
 }
 
 QVector<FieldDef> typedFields()
@@ -156,12 +169,7 @@ private Q_SLOTS:
         QFETCH(QVector<FieldDef>, fields);
         QFETCH(std::optional<IndexDef>, index);
         QFETCH(QString, why);
-        try {
-            DbfHeader::define(fields, index, 1250, kDate, kPath);
-            QFAIL("the definition was accepted");
-        } catch (const TableError &e) {
-            QVERIFY2(e.message().contains(kPath) && e.message().contains(why), qPrintable(e.message()));
-        }
+        verifyRefused([&] { DbfHeader::define(fields, index, 1250, kDate, kPath); }, why);
     }
 
     void malformedHeaderIsRefused_data()
@@ -195,12 +203,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, why);
-        try {
-            DbfHeader::parse(bytes, kPath);
-            QFAIL("a malformed header was read");
-        } catch (const TableError &e) {
-            QVERIFY2(e.message().contains(kPath) && e.message().contains(why), qPrintable(e.message()));
-        }
+        verifyRefused([&] { DbfHeader::parse(bytes, kPath); }, why);
     }
 
     void fieldTypeFollowsCodeAndVersion_data()
@@ -270,24 +273,30 @@ private Q_SLOTS:
 
     void damagedBlockFallsBackToTheDescriptors_data()
     {
-        QTest::addColumn<int>("at");      // from the start of our block
-        QTest::addColumn<int>("value");
-        QTest::newRow("other magic") << 0 << int('X');
-        QTest::newRow("other version") << 4 << 2;
-        QTest::newRow("index field beyond the fields") << 6 << 6;
-        QTest::newRow("a name of length 0") << 10 + 1 + 9 << 0;   // the second name, after "CAS_ELVOR"
-        QTest::newRow("index name running past the header") << 8 << 250;
+        QTest::addColumn<QByteArray>("bytes");
+        const DbfHeader written = DbfHeader::define(typedFields(), IndexDef{QString(), QStringLiteral("KEY"), true}, 1250, kDate, kPath);
+        const QByteArray good = written.encode();
+        auto damaged = [&](int at, int value) {   // at: from the start of our block
+            QByteArray b = good;
+            b[written.extensionOffset + at] = char(value);
+            return b;
+        };
+        QTest::newRow("other magic") << damaged(0, 'X');
+        QTest::newRow("other version") << damaged(4, 2);
+        QTest::newRow("index field beyond the fields") << damaged(6, 6);
+        QTest::newRow("a name of length 0") << damaged(10 + 1 + 9, 0);   // the second, after "CAS_ELVOR"
+        QTest::newRow("index name running past the header") << damaged(8, 250);
+        // The header length leaves out the end of the last name: fewer names than fields.
+        QByteArray shortened = good;
+        qToLittleEndian<quint16>(quint16(good.size() - 5), shortened.data() + 8);
+        QTest::newRow("fewer names than fields") << shortened;
     }
 
     void damagedBlockFallsBackToTheDescriptors()
     {
-        QFETCH(int, at);
-        QFETCH(int, value);
-        const DbfHeader written = DbfHeader::define(typedFields(), IndexDef{QString(), QStringLiteral("KEY"), true}, 1250, kDate, kPath);
-        QByteArray bytes = written.encode();
-        bytes[written.extensionOffset + at] = char(value);
+        QFETCH(QByteArray, bytes);
         const DbfHeader read = DbfHeader::parse(bytes, kPath);
-        QCOMPARE(read.fields.size(), written.fields.size());
+        QCOMPARE(read.fields.size(), typedFields().size());
         QCOMPARE(read.fields.at(4).name, QStringLiteral("Teplota_pr"));
         QCOMPARE(read.fields.at(5).name, QStringLiteral("Teplota_~1"));
         QVERIFY(!read.index);
