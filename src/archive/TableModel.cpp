@@ -23,11 +23,6 @@ void TableModel::openTable(const QString &path)
     labels_ = LabelFile::read(path);
     timeField_ = timeFieldOf(table_);
     rows_ = int(std::min<qint64>(table_.rowCount(), INT_MAX));
-    const QString format = floatDecimals_ < 0 ? QString()
-                         : floatDecimals_ == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(floatDecimals_, u'0');
-    for (int i = 0; i < table_.fieldCount(); ++i)
-        if (table_.field(i).type == FieldType::Float)
-            table_.setDisplayFormat(i, format);
     endResetModel();
 }
 
@@ -69,10 +64,6 @@ void TableModel::setFloatFormat(const QString &format)
 {
     const QString f = format == u"default" ? QString() : format;
     floatDecimals_ = displayFormatDecimals(f);
-    if (table_.isOpen())
-        for (int i = 0; i < table_.fieldCount(); ++i)
-            if (table_.field(i).type == FieldType::Float)
-                table_.setDisplayFormat(i, floatDecimals_ < 0 ? QString() : f);
     if (rows_ > 0)
         Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1), {Qt::DisplayRole});
 }

@@ -70,7 +70,7 @@ private:
     int rows_ = 0;
     int timeField_ = -1;
     int floatAlignment_ = AlignRight;
-    int floatDecimals_ = -1;
+    int floatDecimals_ = -1;   // the float columns' display format: decimals, -1 the general form
     TextForm form_;
 
     static constexpr int kPageRows = 256;

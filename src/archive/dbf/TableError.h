@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Errors.h"
+#include "base/Texts.h"
 
 namespace elvor {
 
@@ -10,5 +11,11 @@ class TableError : public ElvorError {
 public:
     using ElvorError::ElvorError;
 };
+
+// A message of the table engine in the language in force (section LangStr).
+inline QString tableText(const char *key, const char *czech)
+{
+    return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
+}
 
 } // namespace elvor
