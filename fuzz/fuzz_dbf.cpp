@@ -2,34 +2,14 @@
 // visited forwards (every field in every form), backwards, in bulk, and in the order of the
 // table's index when its header names one. A malformed table may only raise TableError.
 
+#include "FuzzSupport.h"
+
 #include "archive/dbf/DbfTable.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace elvor;
+using fuzzing::require;
 
 namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_dbf: %s\n", what);
-        std::abort();
-    }
-}
-
-const QString &tablePath()
-{
-    static const QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("fuzz.dbf"));
-    require(dir.isValid(), "no temporary folder");
-    return path;
-}
 
 qint64 visitForwards(DbfTable &table)
 {
@@ -52,13 +32,8 @@ qint64 visitForwards(DbfTable &table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString &path = tablePath();
-    {
-        QFile f(path);
-        require(f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                    && f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
-                "the input cannot be stored");
-    }
+    const QString path = fuzzing::scratchFile("fuzz.dbf");
+    fuzzing::writeFile(path, reinterpret_cast<const char *>(data), qint64(size));
     try {
         DbfTable table;
         table.open(path, DbfTable::OpenMode::ReadOnly);

@@ -4,57 +4,26 @@
 // - what it read is stable: writing the image, reading that file and writing again gives the
 //   same file twice.
 
+#include "FuzzSupport.h"
+
 #include "base/Errors.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterFile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace elvor;
+using fuzzing::require;
 
 namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_e20: %s\n", what);
-        std::abort();
-    }
-}
-
-const QTemporaryDir &folder()
-{
-    static const QTemporaryDir dir;
-    require(dir.isValid(), "no temporary folder");
-    return dir;
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(),
-            "the input cannot be stored");
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    require(f.open(QIODevice::ReadOnly), "a written file cannot be read");
-    return f.readAll();
-}
 
 // The file the writer makes of an image, in a fresh file (the writer keeps keys of an old one).
 QByteArray written(const DeviceStateImage &image)
 {
-    const QString path = folder().filePath(QStringLiteral("written.e20"));
+    const QString path = fuzzing::scratchFile("written.e20");
     QFile::remove(path);
     WriteParameterFile(image, path);
-    return readBytes(path);
+    QFile f(path);
+    require(f.open(QIODevice::ReadOnly), "a written file cannot be read");
+    return f.readAll();
 }
 
 } // namespace
@@ -62,8 +31,8 @@ QByteArray written(const DeviceStateImage &image)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QByteArray untouched = written(DeviceStateImage());
-    const QString input = folder().filePath(QStringLiteral("input.e20"));
-    writeBytes(input, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString input = fuzzing::scratchFile("input.e20");
+    fuzzing::writeFile(input, reinterpret_cast<const char *>(data), qint64(size));
 
     DeviceStateImage image;
     try {
@@ -73,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QByteArray first = written(image);
-    const QString again = folder().filePath(QStringLiteral("again.e20"));
-    writeBytes(again, first);
+    const QString again = fuzzing::scratchFile("again.e20");
+    fuzzing::writeFile(again, first.constData(), first.size());
     DeviceStateImage second;
     try {
         ReadParameterFile(second, again);

@@ -4,29 +4,20 @@
 // progress, a block write that may be asked to confirm, a polled command and the short probe.
 // The monitor is visible, so every reply is also dumped as hex and text.
 
+#include "FuzzSupport.h"
 #include "link/FakeTransport.h"
 
 #include "base/Errors.h"
 #include "link/DeviceCommands.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 using namespace elvor;
+using fuzzing::require;
 
 namespace {
 
 constexpr quint8 kStation = 5;
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_frames: %s\n", what);
-        std::abort();
-    }
-}
 
 struct Monitor final : TrafficObserver {
     qsizetype characters = 0;

@@ -4,27 +4,19 @@
 // - a value written into it (taken from the input, line breaks and quotes included) reads back
 //   as written, and every other value of the file reads back unchanged.
 
+#include "FuzzSupport.h"
+
 #include "base/Errors.h"
 #include "base/IniFile.h"
 
 #include <QMap>
 #include <QPair>
-
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <QRegularExpression>
 
 using namespace elvor;
+using fuzzing::require;
 
 namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_ini: %s\n", what);
-        std::abort();
-    }
-}
 
 using Values = QMap<QPair<QString, QString>, QString>;
 
@@ -45,12 +37,11 @@ Values lookUpEverything(const IniFile &ini)
     return values;
 }
 
+// A value never carries a line break into the file: each one becomes a blank.
 QString withoutLineBreaks(QString s)
 {
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return s.replace(lineBreak, QStringLiteral(" "));
 }
 
 } // namespace

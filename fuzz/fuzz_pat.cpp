@@ -2,25 +2,16 @@
 // circuit is read by its layout, every value is touched, and the circuit count stays within
 // what the file can describe.
 
+#include "FuzzSupport.h"
+
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "model/PatFile.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
 using namespace elvor;
+using fuzzing::require;
 
 namespace {
-
-void require(bool ok, const char *what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_pat: %s\n", what);
-        std::abort();
-    }
-}
 
 void touch(const PatRecord &record)
 {
