@@ -314,8 +314,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         for (int j = 0; j < block.lines.size(); ++j)
             if (block.lines[j].kind == Kind::Entry)
                 at = j + 1;
+        // Every entry lies before the new line, so no indexed position moves: one insertion
+        // instead of re-indexing the block keeps writing a whole file linear.
         block.lines.insert(at, line);
-        reindexKeys(block);
+        block.firstKey.insert(fold(k), at);
         return;
     }
 

@@ -94,6 +94,11 @@ void Locale::setShortDateFormat(const QString &qtFormat)
 
 QString Locale::formatFloat(double value) const
 {
+    // Rounded to 15 digits, the doubles next to the largest one would come out above it, a
+    // text no reader takes back as a number: they are cut to the largest 15-digit value instead.
+    constexpr double largest15 = 1.79769313486231e308;
+    if (std::isfinite(value) && std::fabs(value) > largest15)
+        value = std::copysign(largest15, value);
     return formatDigits(value, 15);
 }
 

@@ -41,6 +41,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -137,16 +138,19 @@ const QString menuSection(int m) { return m == 0 ? QStringLiteral("USER") : QStr
 
 QStringList padArchiveNamesOf(const DeviceStateImage &img) { return padArchiveNames(img.archiveNames); }
 
-// A double as a float field holds it: values beyond the float range become infinities.
+// A double as a float field holds it: rounded to the nearest float. The 15 digits the writer
+// gives the largest float lie just above it and must come back as that float; only from halfway
+// between it and 2^128 does a value round to infinity.
 float toFloat(double v)
 {
+    constexpr double overflow = 0x1.ffffffp127;   // halfway between FLT_MAX and 2^128
     if (std::isnan(v))
         return std::numeric_limits<float>::quiet_NaN();
-    if (v > double(FLT_MAX))
+    if (v >= overflow)
         return std::numeric_limits<float>::infinity();
-    if (v < -double(FLT_MAX))
+    if (v <= -overflow)
         return -std::numeric_limits<float>::infinity();
-    return float(v);
+    return float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
 }
 
 // ---- writing -------------------------------------------------------------------------------------

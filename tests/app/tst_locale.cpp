@@ -40,6 +40,10 @@ void TestLocale::formatFloat_data()
         row("small exponent") << sep << 1.5e-7 << n("1.5E-7");
         row("not a number") << sep << std::numeric_limits<double>::quiet_NaN() << n("NAN");
         row("minus infinity") << sep << -std::numeric_limits<double>::infinity() << n("-INF");
+        // Rounded, the largest doubles would give "1.79769313486232E308", beyond the range:
+        // no reader takes that back as a number.
+        row("largest double") << sep << std::numeric_limits<double>::max() << n("1.79769313486231E308");
+        row("negative largest double") << sep << -std::numeric_limits<double>::max() << n("-1.79769313486231E308");
     }
 }
 

@@ -459,25 +459,41 @@ private Q_SLOTS:
         QTest::newRow("lenient text gives the default") << "DA" << "P20mA" << "abc" << std::bit_cast<quint32>(0.9f) << 4;
         QTest::newRow("lenient INF") << "DA" << "P4mA" << "-INF" << 0xFF800000u << 0;
     }
-    void notANumber()
+    void notANumber() { checkFloatBitsRead(); }
+
+    // The writer's 15 digits of the largest float lie above it; they must read back as the
+    // largest float, not as infinity. Only a value a float conversion rounds up to infinity
+    // (from halfway between the largest float and 2^128) is one.
+    void floatsAtTheTopOfTheRange_data()
     {
-        QFETCH(QString, section);
-        QFETCH(QString, key);
-        QFETCH(QString, text);
-        QFETCH(quint32, bits);
-        QFETCH(int, offset);
-        const QString path = file("nan.e20");
-        QByteArray content = "[UZKONST]\r\nPocet=1\r\n[DA]\r\nP4mA=0.3\r\nP20mA=0.7\r\n";
-        if (!key.isEmpty()) {
-            IniFile ini = IniFile::fromBytes(content);
-            ini.writeString(section, key, text);
-            content = ini.toBytes();
-        }
-        writeAll(path, content);
-        DeviceStateImage img;
-        ReadParameterFile(img, path);
-        const QByteArray &rec = section == QLatin1String("UZKONST") ? img.userConstants : img.currentOutput1;
-        QCOMPARE(bitsAt(rec, offset), bits);
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("largest as written, lenient") << "DA" << "P4mA" << "3.40282346638529E38" << 0x7F7FFFFFu << 0;
+        QTest::newRow("largest as written, strict") << "UZKONST" << "Item0" << "3.40282346638529E38" << 0x7F7FFFFFu << 0;
+        QTest::newRow("negative largest as written") << "UZKONST" << "Item0" << "-3.40282346638529E38" << 0xFF7FFFFFu << 0;
+        QTest::newRow("just below halfway to 2^128") << "DA" << "P20mA" << "3.4028235677973E38" << 0x7F7FFFFFu << 4;
+        QTest::newRow("beyond halfway to 2^128") << "DA" << "P20mA" << "3.4028236E38" << 0x7F800000u << 4;
+        QTest::newRow("negative beyond halfway") << "UZKONST" << "Item0" << "-3.4028236E38" << 0xFF800000u << 0;
+    }
+    void floatsAtTheTopOfTheRange() { checkFloatBitsRead(); }
+
+    void largestFloatSurvivesWritingAndReading()
+    {
+        DeviceStateImage img = sampleImage();
+        CurrentOutputRecord cur(RecordForm::Newer);
+        cur.setMax(std::numeric_limits<float>::max());
+        cur.setMin(-std::numeric_limits<float>::max());
+        img.currentOutput1 = cur.encode();
+        img.userConstants = floats({std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()});
+        const QString path = file("largest.e20");
+        WriteParameterFile(img, path);
+        DeviceStateImage in;
+        ReadParameterFile(in, path);
+        QCOMPARE(in.currentOutput1.mid(12, 8).toHex(), img.currentOutput1.mid(12, 8).toHex());   // Min, Max
+        QCOMPARE(in.userConstants.toHex(), img.userConstants.toHex());
     }
 
     void writerPutsEveryNotANumberAsNan()
@@ -664,6 +680,29 @@ private Q_SLOTS:
 
 private:
     QString file(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    // One float key of a small file set to a text: the bits the reader puts at the offset of
+    // the constants (UZKONST) or of current output 1 (DA).
+    void checkFloatBitsRead()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(quint32, bits);
+        QFETCH(int, offset);
+        const QString path = file("float.e20");
+        QByteArray content = "[UZKONST]\r\nPocet=1\r\n[DA]\r\nP4mA=0.3\r\nP20mA=0.7\r\n";
+        if (!key.isEmpty()) {
+            IniFile ini = IniFile::fromBytes(content);
+            ini.writeString(section, key, text);
+            content = ini.toBytes();
+        }
+        writeAll(path, content);
+        DeviceStateImage img;
+        ReadParameterFile(img, path);
+        const QByteArray &rec = section == QLatin1String("UZKONST") ? img.userConstants : img.currentOutput1;
+        QCOMPARE(bitsAt(rec, offset), bits);
+    }
     QTemporaryDir dir_;
 };
 
