@@ -43,7 +43,9 @@ constexpr const char *ParameterFileSuffix = "e20";
 // (menus, messages, constants, sums, telegrams, pulse outputs) are erased first; elsewhere keys
 // the writer does not touch keep their old values, and before the calibration sections are
 // overwritten their old values are copied into the backup sections AD_zal, DA_zal, DA1_zal,
-// DA2_zal. Floats are written with the decimal separator of Locale::current().
+// DA2_zal. Floats are written with the decimal separator of Locale::current(). Parts the state
+// dump could not read (DeviceStateImage::absent) are left out, keys an earlier save put there
+// removed, and IDENT/nenacteno names their sections.
 //
 // The file is replaced atomically: on any failure (InputError with the path and the reason) the
 // old file stays as it was.

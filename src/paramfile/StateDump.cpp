@@ -171,13 +171,13 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
         img.menus[0] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Xor, 1)),
                               DeviceStateImage::MenuCapacity);
     } catch (const DeviceError &e) {
-        // Any other refusal keeps the XOR form and leaves menu 1 absent.
-        if (!isNotPresent(e.returnCode()))
-            img.absent.set(size_t(ImagePart::Menu1));
-        else {
+        if (isNotPresent(e.returnCode())) {
             img.menuXor = false;
             img.menus[0] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Pairs, 1)),
                                   DeviceStateImage::MenuCapacity);
+        } else {
+            // Any other refusal keeps the XOR form and leaves menu 1 absent.
+            img.absent.set(size_t(ImagePart::Menu1));
         }
     } catch (const ElvorError &) {
         img.absent.set(size_t(ImagePart::Menu1));
