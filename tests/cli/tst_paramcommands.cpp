@@ -7,8 +7,6 @@
 
 #include "base/IniFile.h"
 #include "model/TextObject.h"
-#include "paramfile/DeviceStateImage.h"
-#include "paramfile/ParameterSave.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
