@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <array>
+
 namespace elvor {
 
 // One archive condition of a block (A at offset 4, B at offset 16 of the block).
@@ -46,6 +48,12 @@ public:
     void setRecordCount(qint32 v);
     quint8 variableCount() const;     // 0..57
     void setVariableCount(quint8 v);
+
+    // What the device takes: a record count from this list, at most MaxVariables variables.
+    static constexpr std::array<qint32, 12> RecordCounts{0, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
+    static constexpr int MaxVariables = 57;
+    static constexpr int TriggerTypes = 4;
+    static constexpr int Operators = 6;
 
     // A record of n variables takes n × 4 + 10 bytes; the block reserves recordCount records.
     static qint64 recordSize(int variables) { return qint64(variables) * 4 + 10; }

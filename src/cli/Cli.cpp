@@ -166,6 +166,16 @@ void CommandArgs::requirePositional(int count, const QString &usage) const
         throw UsageError(QStringLiteral("usage: elvorctl [options] %1").arg(usage));
 }
 
+QString deviceErrorText(int returnCode, const QString &message)
+{
+    QString text = QStringLiteral("device error %1: %2").arg(returnCode).arg(message);
+    if (returnCode == RcPassword)
+        text += QStringLiteral(" (the device asks for the user password: give it with --password)");
+    else if (returnCode == RcMetroPassword)
+        text += QStringLiteral(" (the device asks for the metrological password: give it with --metro-password)");
+    return text;
+}
+
 // The options answer the device's questions: a password given on the command line is sent
 // once per request that asks for it, --yes confirms. The monitor writes to standard error.
 class Session::Prompts final : public PasswordPrompt, public ConfirmPrompt, public TrafficObserver {
@@ -204,7 +214,7 @@ private:
 };
 
 Session::Session(const GlobalOptions &options, QTextStream &err)
-    : options_(options), commands_(link_), prompts_(std::make_unique<Prompts>(options_, err))
+    : options_(options), err_(err), commands_(link_), prompts_(std::make_unique<Prompts>(options_, err))
 {
     PortSettings &p = link_.portSettings();
     p.name = options_.port;

@@ -81,15 +81,22 @@ public:
     DeviceLink &link() { return link_; }
     DeviceCommands &commands() { return commands_; }
     const GlobalOptions &options() const { return options_; }
+    // Standard error: where a command says why something failed.
+    QTextStream &err() { return err_; }
     void open();
 
 private:
     class Prompts;
     GlobalOptions options_;
+    QTextStream &err_;
     DeviceLink link_;
     DeviceCommands commands_;
     std::unique_ptr<Prompts> prompts_;
 };
+
+// An error reply of the device as elvorctl reports it: the return code and the device's text, and
+// for a password request which password the device asks for and the option that gives it.
+QString deviceErrorText(int returnCode, const QString &message);
 
 // Commands; each returns the exit status or throws.
 int portsCommand(Session &session, const QStringList &args, QTextStream &out);

@@ -69,7 +69,7 @@ int runElvorctl(const QStringList &argv, QTextStream &out, QTextStream &err)
         err << "elvorctl: " << e.text() << '\n' << kUsage;
         status = ExitUsage;
     } catch (const DeviceError &e) {
-        err << "device error " << e.returnCode() << ": " << e.message() << '\n';
+        err << deviceErrorText(e.returnCode(), e.message()) << '\n';
         status = ExitDevice;
     } catch (const ElvorError &e) {
         err << e.message() << '\n';

@@ -89,8 +89,13 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         printIdentity(out, "file-", load.file().serial, load.file().typ, load.file().calcVersion);
         printIdentity(out, "device-", id.serial, id.typ, id.calcVersion);
         out << "security=" << (id.security ? "on" : "off") << '\n' << '\n';
-        for (int g = 0; g < LoadGroupCount; ++g)
-            out << g << '\t' << load.groupText(g) << '\t' << (load.groupEnabled(g) ? "enabled" : "disabled") << '\n';
+        for (int g = 0; g < LoadGroupCount; ++g) {
+            out << g << '\t' << load.groupText(g) << '\t' << (load.groupEnabled(g) ? "enabled" : "disabled");
+            const QString refusal = load.groupRefusal(g);
+            if (!refusal.isEmpty())
+                out << '\t' << refusal;
+            out << '\n';
+        }
         return ExitOk;
     }
 
@@ -108,16 +113,27 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         ParameterLoad load(session.commands(), image, codePage);
         load.prepare(a.positional().first());
         QStringList refused;
-        for (int g : groups)
-            if (!load.groupEnabled(g))
-                refused << QStringLiteral("%1 (%2)").arg(g).arg(load.groupText(g));
+        for (int g : groups) {
+            if (load.groupEnabled(g))
+                continue;
+            const QString refusal = load.groupRefusal(g);
+            refused << QStringLiteral("%1 (%2)").arg(g).arg(refusal.isEmpty() ? load.groupText(g)
+                                                                              : load.groupText(g) + QStringLiteral(": ") + refusal);
+        }
         if (!refused.isEmpty())
             throw UsageError(QStringLiteral("not offered for this device, nothing written: %1").arg(refused.join(QStringLiteral(", "))));
         CommandLinePrompter prompter(a.flag(QStringLiteral("--file-names")));
         const QSet<int> ticked(groups.cbegin(), groups.cend());
+        QTextStream &err = session.err();
         const auto results = load.run(ticked, prompter, [&](int g, ParameterLoad::Result r) {
             out << g << '\t' << (r == ParameterLoad::Result::Ok ? "OK" : "Err") << '\n';
             out.flush();
+            if (r != ParameterLoad::Result::Err)
+                return;
+            const ParameterLoad::Failure &f = load.failure(g);
+            err << "group " << g << " (" << load.groupText(g) << "): "
+                << (f.returnCode != 0 ? deviceErrorText(f.returnCode, f.message) : f.message) << '\n';
+            err.flush();
         });
         const bool failed = results && std::any_of(results->cbegin(), results->cend(), [](ParameterLoad::Result r) {
             return r == ParameterLoad::Result::Err;

@@ -7,17 +7,27 @@
 #include <QStringList>
 
 #include <array>
+#include <bitset>
 
 namespace elvor {
 
 // What sits at an output position: the codes of the parameter file's iTypOut and iTypOut2.
 enum class OutputKind : int { None = 0, Current = 1, Pulse = 2 };
 
+// Parts of a device configuration that a state dump reads in steps some devices cannot answer.
+// A part whose step failed is absent: the file leaves its keys out and names it, so that neither
+// the file nor a later load takes another device's values for it.
+enum class ImagePart : int {
+    Identity, MenuLength, Settings, CircuitName, Menu1, ErrorFlags, Balance,
+    MbusA, MbusB, ModbusA, ModbusB, UserSums,
+    Count
+};
+
 // The program's one in-memory copy of a device configuration: filled by the state dump of a
 // connected device or by reading a parameter file, written to a file or (group by group) to a
-// device. Records are kept as the device sends them, so that bytes the file does not carry go
-// back to a device as they were. Nothing clears it between operations: fields a file does not
-// carry keep what the image held before (zero after start-up).
+// device. Records are kept as the device sends them. A state dump starts from an empty image;
+// reading a file leaves fields the file does not carry as the image held them, and a load never
+// sends those: it puts the file's fields over the device's own record.
 struct DeviceStateImage {
     static constexpr int SettingsSize = 40;
     static constexpr int SerialLinesSize = 24;
@@ -77,6 +87,11 @@ struct DeviceStateImage {
     QByteArray archiveVariables = QByteArray(248, '\0');         // ArchiveVariableList, zero-filled
     QByteArray operatingTimes = QByteArray(OperatingTimesSize, '\0');   // 22/0x20000000
     QByteArray adConfig = QByteArray(4, '\0');                   // A/D configuration, 0/0
+
+    // Parts the last state dump could not read (see ImagePart).
+    std::bitset<size_t(ImagePart::Count)> absent;
+    bool has(ImagePart part) const { return !absent.test(size_t(part)); }
+    static ImagePart telegramPart(int t) { return ImagePart(int(ImagePart::MbusA) + t); }
 };
 
 // The image the program's commands share.

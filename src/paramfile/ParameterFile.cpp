@@ -1,7 +1,9 @@
 // The device parameter file, section by section in the order the writer puts them:
 //
 // IDENT      serial, typ, calcVersion (texts of 16), iTypOut, iTypOut2 (0 none, 1 current,
-//            2 pulse output), iOutVerze (1: output 1 answered at the newer Subcodes)
+//            2 pulse output), iOutVerze (1: output 1 answered at the newer Subcodes), and
+//            nenacteno: the sections the state dump could not read from the device (their keys
+//            are left out), only when there are any. A file without IDENT is not a parameter file.
 // SetELVOR   the general settings record, then verzeUSART (length of the serial line record) and
 //            the 24 bytes of that record in three groups of 8, then basePtr
 // Okruh      Nazev1, Nazev2: the circuit name (texts of 64)
@@ -40,6 +42,7 @@
 #include "paramfile/DeviceStateImage.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <bit>
@@ -47,6 +50,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace elvor {
 
@@ -153,6 +158,33 @@ float toFloat(double v)
     return float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
 }
 
+// The key of IDENT that names the sections a state dump could not read from the device.
+constexpr const char *NotReadKey = "nenacteno";
+
+// The sections of the parts a state dump could not read, in file order.
+QStringList absentSections(const DeviceStateImage &img)
+{
+    QStringList out;
+    const auto add = [&](ImagePart part, std::initializer_list<const char *> sections) {
+        if (img.has(part))
+            return;
+        for (const char *sec : sections)
+            if (!out.contains(S(sec)))
+                out.append(S(sec));
+    };
+    add(ImagePart::Identity, {"IDENT"});
+    add(ImagePart::Settings, {"SetELVOR"});
+    add(ImagePart::CircuitName, {"Okruh"});
+    add(ImagePart::MenuLength, {"USER", "USER2", "USER3"});
+    add(ImagePart::Menu1, {"USER"});
+    add(ImagePart::ErrorFlags, {"ErrMsg"});
+    add(ImagePart::UserSums, {"USRSUMY"});
+    for (int t = 0; t < 4; ++t)
+        add(DeviceStateImage::telegramPart(t), {telegramSections[t]});
+    add(ImagePart::Balance, {"Bilance"});
+    return out;
+}
+
 // ---- writing -------------------------------------------------------------------------------------
 
 class Writer {
@@ -199,6 +231,9 @@ void Writer::menus(const DeviceStateImage &img)
 {
     for (int m = 0; m < 3; ++m)
         ini_.eraseSection(menuSection(m));
+    // Without the number of pages no menu can be told apart from the bytes after it.
+    if (!img.has(ImagePart::MenuLength))
+        return;
     const int p = img.menuEntries;
     boolean(QStringLiteral("USER"), QStringLiteral("xor"), img.menuXor);
     integer(QStringLiteral("USER"), QStringLiteral("Pocet"), p);
@@ -209,6 +244,8 @@ void Writer::menus(const DeviceStateImage &img)
             boolean(sec, QStringLiteral("Yes"), read);
             if (!read)
                 continue;
+        } else if (!img.has(ImagePart::Menu1)) {
+            continue;
         }
         const QByteArray &rec = img.menus[size_t(m)];
         if (img.menuXor) {
@@ -272,34 +309,55 @@ void Writer::backups(const DeviceStateImage &img)
 void Writer::write(const DeviceStateImage &img)
 {
     const QString ident = QStringLiteral("IDENT");
-    text(ident, QStringLiteral("serial"), img.serial.left(TextWidth));
-    text(ident, QStringLiteral("typ"), img.typ.left(TextWidth));
-    text(ident, QStringLiteral("calcVersion"), img.calcVersion.left(TextWidth));
+    const QStringList identity = {QStringLiteral("serial"), QStringLiteral("typ"), QStringLiteral("calcVersion")};
+    if (img.has(ImagePart::Identity)) {
+        text(ident, identity[0], img.serial.left(TextWidth));
+        text(ident, identity[1], img.typ.left(TextWidth));
+        text(ident, identity[2], img.calcVersion.left(TextWidth));
+    } else {
+        for (const QString &key : identity)
+            ini_.eraseKey(ident, key);
+    }
     integer(ident, QStringLiteral("iTypOut"), int(img.output1Kind));
     integer(ident, QStringLiteral("iTypOut2"), int(img.output2Kind));
     integer(ident, QStringLiteral("iOutVerze"), img.output1Newer ? 1 : 0);
+    const QStringList notRead = absentSections(img);
+    if (notRead.isEmpty())
+        ini_.eraseKey(ident, S(NotReadKey));
+    else
+        text(ident, S(NotReadKey), notRead.join(QLatin1Char(',')));
 
     const QString set = QStringLiteral("SetELVOR");
-    fields(set, img.settings, settingsFields);
+    if (img.has(ImagePart::Settings))
+        fields(set, img.settings, settingsFields);
+    else
+        for (const Field &f : settingsFields)
+            ini_.eraseKey(set, S(f.key));
     integer(set, QStringLiteral("verzeUSART"), img.serialLineLength);
     for (int n = 0; n < 3; ++n)
         for (const Field &f : lineFields)
             field(set, indexed(f.key, n), img.serialLines, 8 * n + f.offset, f.width);
     field(set, S(basePtrField.key), img.serialLines, basePtrField.offset, basePtrField.width);
 
-    text(QStringLiteral("Okruh"), QStringLiteral("Nazev1"), img.circuitName1.left(NameWidth));
-    text(QStringLiteral("Okruh"), QStringLiteral("Nazev2"), img.circuitName2.left(NameWidth));
+    if (img.has(ImagePart::CircuitName)) {
+        text(QStringLiteral("Okruh"), QStringLiteral("Nazev1"), img.circuitName1.left(NameWidth));
+        text(QStringLiteral("Okruh"), QStringLiteral("Nazev2"), img.circuitName2.left(NameWidth));
+    } else {
+        ini_.eraseSection(QStringLiteral("Okruh"));
+    }
 
     menus(img);
 
     const QString err = QStringLiteral("ErrMsg");
     ini_.eraseSection(err);
-    integer(err, QStringLiteral("Pocet"), img.errorFlags.size());
-    for (int k = 0; k < img.errorFlags.size(); ++k) {
-        const quint8 b = quint8(img.errorFlags.at(k));
-        boolean(err, indexed("Blik", k), b & 0x01);
-        boolean(err, indexed("Hold", k), b & 0x02);
-        boolean(err, indexed("Msg", k), b & 0x04);
+    if (img.has(ImagePart::ErrorFlags)) {
+        integer(err, QStringLiteral("Pocet"), img.errorFlags.size());
+        for (int k = 0; k < img.errorFlags.size(); ++k) {
+            const quint8 b = quint8(img.errorFlags.at(k));
+            boolean(err, indexed("Blik", k), b & 0x01);
+            boolean(err, indexed("Hold", k), b & 0x02);
+            boolean(err, indexed("Msg", k), b & 0x04);
+        }
     }
 
     const bool newer = img.output1Newer;
@@ -325,19 +383,27 @@ void Writer::write(const DeviceStateImage &img)
 
     floatList(QStringLiteral("UZKONST"), img.userConstants, false);
     floatList(QStringLiteral("MKKONST"), img.metroConstants, true);
-    extendedList(QStringLiteral("USRSUMY"), img.userSums);
+    if (img.has(ImagePart::UserSums))
+        extendedList(QStringLiteral("USRSUMY"), img.userSums);
+    else
+        ini_.eraseSection(QStringLiteral("USRSUMY"));
 
     for (int t = 0; t < 4; ++t) {
         const QString sec = S(telegramSections[t]);
         const QByteArray &items = img.telegrams[size_t(t)];
         ini_.eraseSection(sec);
+        if (!img.has(DeviceStateImage::telegramPart(t)))
+            continue;
         integer(sec, QStringLiteral("Pocet"), items.size());
         for (int k = 0; k < items.size(); ++k)
             field(sec, indexed("Item", k), items, k, Width::U8);
     }
 
     fields(QStringLiteral("UserGas"), img.userGas, gasFields);
-    fields(QStringLiteral("Bilance"), img.balance, balanceFields);
+    if (img.has(ImagePart::Balance))
+        fields(QStringLiteral("Bilance"), img.balance, balanceFields);
+    else
+        ini_.eraseSection(QStringLiteral("Bilance"));
 
     const QString arch = QStringLiteral("Archivace");
     const QStringList names = padArchiveNamesOf(img);
@@ -376,22 +442,57 @@ class Reader {
 public:
     Reader(const IniFile &ini, const QString &path) : ini_(ini), path_(path) {}
 
-    void read(DeviceStateImage &img);
+    ParameterFileReport read(DeviceStateImage &img);
 
 private:
-    QString text(const QString &sec, const QString &key, const QString &def, int width) const
+    // The load groups that need the keys read while it lives: a key missing from the file leaves
+    // each of them with a gap. Keys the file need not have (a menu it says was not read, the
+    // record of the other kind of output) are read without one.
+    class Needs {
+    public:
+        Needs(Reader &r, const QList<int> &groups) : r_(r), saved_(r.needs_) { r.needs_ = groups; }
+        ~Needs() { r_.needs_ = saved_; }
+        Needs(const Needs &) = delete;
+        Needs &operator=(const Needs &) = delete;
+
+    private:
+        Reader &r_;
+        QList<int> saved_;
+    };
+
+    void need(const QString &sec, const QString &key)
     {
+        if (needs_.isEmpty() || ini_.hasKey(sec, key))
+            return;
+        const QString why = notRead_.contains(sec, Qt::CaseInsensitive)
+                                ? QStringLiteral("sekci [%1] se při uložení nepodařilo načíst z ELVORu").arg(sec)
+                            : !ini_.hasSection(sec) ? QStringLiteral("v souboru chybí sekce [%1]").arg(sec)
+                                                    : QStringLiteral("sekce [%1] je neúplná, chybí %2").arg(sec, key);
+        for (int g : std::as_const(needs_))
+            if (report_.gaps[size_t(g)].isEmpty())
+                report_.gaps[size_t(g)] = why;
+    }
+
+    QString text(const QString &sec, const QString &key, const QString &def, int width)
+    {
+        need(sec, key);
         return ini_.readString(sec, key, def).left(width);
     }
-    bool boolean(const QString &sec, const QString &key, bool def) const { return ini_.readBool(sec, key, def); }
-    // A value that does not fit the field's width, read signed or unsigned, is malformed.
-    qint64 integer(const QString &sec, const QString &key, qint64 def, qint64 min, qint64 max) const
+    bool boolean(const QString &sec, const QString &key, bool def)
     {
+        need(sec, key);
+        return ini_.readBool(sec, key, def);
+    }
+    // A value that does not fit the field's width, read signed or unsigned, is malformed.
+    qint64 integer(const QString &sec, const QString &key, qint64 def, qint64 min, qint64 max)
+    {
+        need(sec, key);
         const qint64 v = ini_.readInt64(sec, key, def);
         return v < min || v > max ? def : v;
     }
-    double lenient(const QString &sec, const QString &key, double def) const
+    double lenient(const QString &sec, const QString &key, double def)
     {
+        need(sec, key);
         if (!ini_.hasKey(sec, key))
             return def;
         const QString t = ini_.readString(sec, key).trimmed();
@@ -403,8 +504,9 @@ private:
     }
     // Constants: "NAN" (also the default) is the not-a-number pattern, anything else must be a
     // number.
-    float strict(const QString &sec, const QString &key) const
+    float strict(const QString &sec, const QString &key)
     {
+        need(sec, key);
         const QString t = ini_.readString(sec, key, QStringLiteral("NAN")).trimmed();
         if (t.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0)
             return std::bit_cast<float>(FloatNanBits);
@@ -426,44 +528,71 @@ private:
             return -std::numeric_limits<double>::infinity();
         return std::nullopt;
     }
-    int count(const QString &sec, const QString &key, int limit, int def = 0) const
+    // A count decides how many items a list has, so a text that is not a plain number is an
+    // error rather than an empty list.
+    int count(const QString &sec, const QString &key, int limit, int def = 0)
     {
-        const qint64 v = ini_.readInt64(sec, key, def);
-        if (v < 0 || v > limit)
+        need(sec, key);
+        if (!ini_.hasKey(sec, key))
+            return def;
+        const QString t = ini_.readString(sec, key).trimmed();
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok, 10);
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!ok && !digits.match(t).hasMatch())
+            throw InputError(QStringLiteral("Soubor parametrů %1: [%2] %3=%4 není počet (celé číslo 0 až %5)")
+                                 .arg(path_, sec, key, t)
+                                 .arg(limit));
+        if (!ok || v < 0 || v > limit)
             throw InputError(QStringLiteral("Soubor parametrů %1: [%2] %3=%4 je mimo rozsah 0 až %5")
-                                 .arg(path_, sec, key, ini_.readString(sec, key))
+                                 .arg(path_, sec, key, t)
                                  .arg(limit));
         return int(v);
     }
 
-    void field(const QString &sec, const QString &key, QByteArray &rec, int at, Width w, double def) const
+    void field(const QString &sec, const QString &key, QByteArray &rec, int at, Width w, double def)
     {
+        int width = 4;
         switch (w) {
         case Width::U8:
-        case Width::I8: writeU8(rec, at, quint8(integer(sec, key, qint64(def), -128, 255))); break;
-        case Width::U16: writeU16(rec, at, quint16(integer(sec, key, qint64(def), -32768, 65535))); break;
+        case Width::I8:
+            writeU8(rec, at, quint8(integer(sec, key, qint64(def), -128, 255)));
+            width = 1;
+            break;
+        case Width::U16:
+            writeU16(rec, at, quint16(integer(sec, key, qint64(def), -32768, 65535)));
+            width = 2;
+            break;
         case Width::U32:
             writeU32(rec, at, quint32(integer(sec, key, qint64(def), std::numeric_limits<qint32>::min(),
                                               std::numeric_limits<quint32>::max())));
             break;
         case Width::F32: writeF32(rec, at, toFloat(lenient(sec, key, def))); break;
         }
+        for (const auto &[record, mask] : marks_)
+            if (record == &rec && ini_.hasKey(sec, key))
+                mask->replace(at, width, QByteArray(width, char(0xFF)));
     }
     template <size_t N>
-    void fields(const QString &sec, QByteArray &rec, const Field (&table)[N], int base = 0) const
+    void fields(const QString &sec, QByteArray &rec, const Field (&table)[N], int base = 0)
     {
         for (const Field &f : table)
             field(sec, S(f.key), rec, base + f.offset, f.width, f.def);
     }
 
-    QByteArray constants(const QString &sec) const;
-    QByteArray extendedList(const QString &sec, int limit) const;
+    QByteArray constants(const QString &sec);
+    QByteArray extendedList(const QString &sec, int limit);
 
     const IniFile &ini_;
     QString path_;
+    ParameterFileReport report_;
+    QList<int> needs_;
+    QStringList notRead_;    // sections the save could not read from the device
+    // Records whose bytes from the file are marked in a mask of the report.
+    std::vector<std::pair<const QByteArray *, QByteArray *>> marks_;
 };
 
-QByteArray Reader::constants(const QString &sec) const
+QByteArray Reader::constants(const QString &sec)
 {
     const int n = count(sec, QStringLiteral("Pocet"), MaxConstants);
     QByteArray out;
@@ -472,7 +601,7 @@ QByteArray Reader::constants(const QString &sec) const
     return out;
 }
 
-QByteArray Reader::extendedList(const QString &sec, int limit) const
+QByteArray Reader::extendedList(const QString &sec, int limit)
 {
     const int n = count(sec, QStringLiteral("Pocet"), limit);
     QByteArray out;
@@ -481,37 +610,86 @@ QByteArray Reader::extendedList(const QString &sec, int limit) const
     return out;
 }
 
-void Reader::read(DeviceStateImage &img)
+ParameterFileReport Reader::read(DeviceStateImage &img)
 {
     const QString ident = QStringLiteral("IDENT");
-    img.serial = text(ident, QStringLiteral("serial"), QStringLiteral("00000000"), TextWidth);
+    if (!ini_.hasSection(ident))
+        throw InputError(QStringLiteral("Soubor %1 není soubor parametrů ELVORu: chybí sekce [IDENT]").arg(path_));
+    notRead_ = ini_.readString(ident, S(NotReadKey)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    img.absent.reset();
+    report_.settingsMask = QByteArray(DeviceStateImage::SettingsSize, '\0');
+    report_.currentOutput1Mask = QByteArray(CurrentOutputRecord::Size, '\0');
+    report_.currentOutput2Mask = QByteArray(CurrentOutputRecord::Size, '\0');
+    report_.pulseOutput1Mask = QByteArray(PulseOutputRecord::Size, '\0');
+    report_.pulseOutput2Mask = QByteArray(PulseOutputRecord::Size, '\0');
+    report_.archiveConfigMask = QByteArray(ArchiveConfig::Size, '\0');
+    marks_ = {{&img.settings, &report_.settingsMask},
+              {&img.currentOutput1, &report_.currentOutput1Mask},
+              {&img.currentOutput2, &report_.currentOutput2Mask},
+              {&img.pulseOutput1, &report_.pulseOutput1Mask},
+              {&img.pulseOutput2, &report_.pulseOutput2Mask},
+              {&img.archiveConfig, &report_.archiveConfigMask}};
+
+    {
+        const Needs scope(*this, {GroupArchive});
+        img.serial = text(ident, QStringLiteral("serial"), QStringLiteral("00000000"), TextWidth);
+        img.calcVersion = text(ident, QStringLiteral("calcVersion"), QStringLiteral("noname 0.00"), TextWidth);
+    }
     img.typ = text(ident, QStringLiteral("typ"), QStringLiteral("820 xxx xxx"), TextWidth);
-    img.calcVersion = text(ident, QStringLiteral("calcVersion"), QStringLiteral("noname 0.00"), TextWidth);
     const auto kind = [&](const char *key) {
-        const qint64 v = ini_.readInt64(ident, S(key), 0);
+        const qint64 v = integer(ident, S(key), 0, 0, 2);
         return v == 1 ? OutputKind::Current : v == 2 ? OutputKind::Pulse : OutputKind::None;
     };
-    img.output1Kind = kind("iTypOut");
-    img.output2Kind = kind("iTypOut2");
-    img.output1Newer = ini_.readInt64(ident, QStringLiteral("iOutVerze"), 0) == 1;
+    {
+        const Needs scope(*this, {GroupCurrent1, GroupPulse1});
+        img.output1Kind = kind("iTypOut");
+    }
+    {
+        const Needs scope(*this, {GroupCurrent2, GroupPulse2});
+        img.output2Kind = kind("iTypOut2");
+    }
+    {
+        const Needs scope(*this, {GroupCurrent1, GroupPulse1, GroupCurrent2, GroupPulse2});
+        img.output1Newer = integer(ident, QStringLiteral("iOutVerze"), 0, 0, 1) == 1;
+    }
 
     const QString set = QStringLiteral("SetELVOR");
-    fields(set, img.settings, settingsFields);
-    img.serialLineLength = int(integer(set, QStringLiteral("verzeUSART"), 16, 0, 255));
+    {
+        const Needs scope(*this, {GroupSettings});
+        fields(set, img.settings, settingsFields);
+    }
+    {
+        const Needs scope(*this, {GroupMbusB, GroupModbusB});
+        img.serialLineLength = int(integer(set, QStringLiteral("verzeUSART"), 16, 0, 255));
+    }
     for (int n = 0; n < 3; ++n)
         for (const Field &f : lineFields)
             field(set, indexed(f.key, n), img.serialLines, 8 * n + f.offset, f.width, f.def);
     field(set, S(basePtrField.key), img.serialLines, basePtrField.offset, basePtrField.width, basePtrField.def);
 
-    img.circuitName1 = text(QStringLiteral("Okruh"), QStringLiteral("Nazev1"), QString(), NameWidth);
-    img.circuitName2 = text(QStringLiteral("Okruh"), QStringLiteral("Nazev2"), QString(), NameWidth);
+    {
+        const Needs scope(*this, {GroupCircuitName});
+        img.circuitName1 = text(QStringLiteral("Okruh"), QStringLiteral("Nazev1"), QString(), NameWidth);
+        img.circuitName2 = text(QStringLiteral("Okruh"), QStringLiteral("Nazev2"), QString(), NameWidth);
+    }
 
-    img.menuXor = boolean(QStringLiteral("USER"), QStringLiteral("xor"), true);
-    const int p = count(QStringLiteral("USER"), QStringLiteral("Pocet"), img.menuXor ? 253 : 126);
-    img.menuEntries = p;
-    img.menu2Read = boolean(QStringLiteral("USER2"), QStringLiteral("Yes"), false);
-    img.menu3Read = boolean(QStringLiteral("USER3"), QStringLiteral("Yes"), false);
+    {
+        const Needs scope(*this, {GroupMenu1, GroupMenu2, GroupMenu3});
+        img.menuXor = boolean(QStringLiteral("USER"), QStringLiteral("xor"), true);
+        img.menuEntries = count(QStringLiteral("USER"), QStringLiteral("Pocet"), img.menuXor ? 253 : 126);
+    }
+    const int p = img.menuEntries;
+    {
+        const Needs scope(*this, {GroupMenu2});
+        img.menu2Read = boolean(QStringLiteral("USER2"), QStringLiteral("Yes"), false);
+    }
+    {
+        const Needs scope(*this, {GroupMenu3});
+        img.menu3Read = boolean(QStringLiteral("USER3"), QStringLiteral("Yes"), false);
+    }
     for (int m = 0; m < 3; ++m) {
+        const bool read = m == 0 || (m == 1 ? img.menu2Read : img.menu3Read);
+        const Needs scope(*this, read ? QList<int>{GroupMenu1 + m} : QList<int>{});
         const QString sec = menuSection(m);
         QByteArray &rec = img.menus[size_t(m)];
         if (rec.size() < DeviceStateImage::MenuCapacity)
@@ -527,36 +705,58 @@ void Reader::read(DeviceStateImage &img)
         }
     }
 
-    const QString err = QStringLiteral("ErrMsg");
-    const int messages = count(err, QStringLiteral("Pocet"), MaxBytesList);
-    img.errorFlags = QByteArray(messages, '\0');
-    for (int k = 0; k < messages; ++k) {
-        const int b = (boolean(err, indexed("Blik", k), false) ? 1 : 0) + (boolean(err, indexed("Hold", k), false) ? 2 : 0)
-                      + (boolean(err, indexed("Msg", k), false) ? 4 : 0);
-        img.errorFlags[k] = char(b);
+    {
+        const Needs scope(*this, {GroupMessages});
+        const QString err = QStringLiteral("ErrMsg");
+        const int messages = count(err, QStringLiteral("Pocet"), MaxBytesList);
+        img.errorFlags = QByteArray(messages, '\0');
+        for (int k = 0; k < messages; ++k) {
+            const int b = (boolean(err, indexed("Blik", k), false) ? 1 : 0)
+                          + (boolean(err, indexed("Hold", k), false) ? 2 : 0)
+                          + (boolean(err, indexed("Msg", k), false) ? 4 : 0);
+            img.errorFlags[k] = char(b);
+        }
     }
 
     const bool newer = img.output1Newer;
+    const auto when = [](bool held, int group) { return held ? QList<int>{group} : QList<int>{}; };
+    const bool current1 = img.output1Kind == OutputKind::Current, current2 = img.output2Kind == OutputKind::Current;
     img.currentOutput1.resize(CurrentOutputRecord::Size, '\0');
     img.currentOutput2.resize(CurrentOutputRecord::Size, '\0');
     img.pulseOutput1.resize(PulseOutputRecord::Size, '\0');
     img.pulseOutput2.resize(PulseOutputRecord::Size, '\0');
-    if (newer)
-        fields(QStringLiteral("IOUT"), img.currentOutput1, currentNewerFields);
-    else
-        fields(QStringLiteral("IOUT"), img.currentOutput1, currentOlderFields);
-    fields(QStringLiteral("IOUT2"), img.currentOutput2, currentNewerFields);
-    if (newer)
-        fields(QStringLiteral("IMPOUT"), img.pulseOutput1, pulseNewerFields);
-    else
-        fields(QStringLiteral("IMPOUT"), img.pulseOutput1, pulseOlderFields);
-    fields(QStringLiteral("IMPOUT2"), img.pulseOutput2, pulseNewerFields);
+    {
+        const Needs scope(*this, when(current1, GroupCurrent1));
+        if (newer)
+            fields(QStringLiteral("IOUT"), img.currentOutput1, currentNewerFields);
+        else
+            fields(QStringLiteral("IOUT"), img.currentOutput1, currentOlderFields);
+    }
+    {
+        const Needs scope(*this, when(current2, GroupCurrent2));
+        fields(QStringLiteral("IOUT2"), img.currentOutput2, currentNewerFields);
+    }
+    {
+        const Needs scope(*this, when(img.output1Kind == OutputKind::Pulse, GroupPulse1));
+        if (newer)
+            fields(QStringLiteral("IMPOUT"), img.pulseOutput1, pulseNewerFields);
+        else
+            fields(QStringLiteral("IMPOUT"), img.pulseOutput1, pulseOlderFields);
+    }
+    {
+        const Needs scope(*this, when(img.output2Kind == OutputKind::Pulse, GroupPulse2));
+        fields(QStringLiteral("IMPOUT2"), img.pulseOutput2, pulseNewerFields);
+    }
 
-    img.userConstants = constants(QStringLiteral("UZKONST"));
+    {
+        const Needs scope(*this, {GroupUserConstants});
+        img.userConstants = constants(QStringLiteral("UZKONST"));
+    }
     img.metroConstants = constants(QStringLiteral("MKKONST"));
     img.userSums = extendedList(QStringLiteral("USRSUMY"), MaxUserSums);
 
     for (int t = 0; t < 4; ++t) {
+        const Needs scope(*this, {GroupMbusA + t});
         const QString sec = S(telegramSections[t]);
         const int n = count(sec, QStringLiteral("Pocet"), MaxBytesList);
         QByteArray items(n, '\0');
@@ -568,25 +768,28 @@ void Reader::read(DeviceStateImage &img)
     img.balance.resize(qMax<qsizetype>(img.balance.size(), DeviceStateImage::BalanceSize), '\0');
     fields(QStringLiteral("Bilance"), img.balance, balanceFields);
 
-    const QString arch = QStringLiteral("Archivace");
-    img.archiveConfig.resize(168, '\0');
-    img.archiveVariables.resize(qMax<qsizetype>(img.archiveVariables.size(), 2 * ArchiveListItems), '\0');
-    img.archiveNames = padArchiveNamesOf(img);
-    img.archiveNames[0] = ini_.readString(arch, QStringLiteral("Nazev"), QStringLiteral("Archivace"));
-    img.archiveMemory = quint32(integer(arch, QStringLiteral("dostupnaPamet"), 0, std::numeric_limits<qint32>::min(),
-                                        std::numeric_limits<quint32>::max()));
-    for (int k = 0; k < 4; ++k) {
-        img.archiveNames[k + 1] = ini_.readString(blockSection(k), QStringLiteral("NazevBloku"),
-                                                  QStringLiteral("blok%1").arg(k + 1));
-        fields(blockSection(k), img.archiveConfig, blockFields, 40 * k);
-        for (const Field &f : blockConstantFields)
-            if (ini_.hasKey(blockSection(k), S(f.key)))
-                field(blockSection(k), S(f.key), img.archiveConfig, 40 * k + f.offset, f.width, f.def);
-    }
-    fields(arch, img.archiveConfig, archiveTailFields);
-    for (int k = 0; k < ArchiveListItems; ++k) {
-        field(QStringLiteral("ArchivRec"), indexed("item", k), img.archiveVariables, 2 * k, Width::U8, 0);
-        field(QStringLiteral("ArchivRec"), indexed("calcGroup", k), img.archiveVariables, 2 * k + 1, Width::U8, 0);
+    {
+        const Needs scope(*this, {GroupArchive});
+        const QString arch = QStringLiteral("Archivace");
+        img.archiveConfig.resize(168, '\0');
+        img.archiveVariables.resize(qMax<qsizetype>(img.archiveVariables.size(), 2 * ArchiveListItems), '\0');
+        img.archiveNames = padArchiveNamesOf(img);
+        img.archiveNames[0] = text(arch, QStringLiteral("Nazev"), QStringLiteral("Archivace"), -1);
+        img.archiveMemory = quint32(integer(arch, QStringLiteral("dostupnaPamet"), 0,
+                                            std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max()));
+        for (int k = 0; k < 4; ++k) {
+            img.archiveNames[k + 1] =
+                text(blockSection(k), QStringLiteral("NazevBloku"), QStringLiteral("blok%1").arg(k + 1), -1);
+            fields(blockSection(k), img.archiveConfig, blockFields, 40 * k);
+            for (const Field &f : blockConstantFields)
+                if (ini_.hasKey(blockSection(k), S(f.key)))
+                    field(blockSection(k), S(f.key), img.archiveConfig, 40 * k + f.offset, f.width, f.def);
+        }
+        fields(arch, img.archiveConfig, archiveTailFields);
+        for (int k = 0; k < ArchiveListItems; ++k) {
+            field(QStringLiteral("ArchivRec"), indexed("item", k), img.archiveVariables, 2 * k, Width::U8, 0);
+            field(QStringLiteral("ArchivRec"), indexed("calcGroup", k), img.archiveVariables, 2 * k + 1, Width::U8, 0);
+        }
     }
 
     img.sums = extendedList(QStringLiteral("SUMY"), MaxSums);
@@ -599,11 +802,29 @@ void Reader::read(DeviceStateImage &img)
         field(QStringLiteral("AD"), indexed("offset", k), img.adConfig, 16 + 20 * k, Width::F32, 0.0);
         field(QStringLiteral("AD"), indexed("scale", k), img.adConfig, 20 + 20 * k, Width::F32, 30.0);
     }
-    fields(QStringLiteral("DA"), img.currentOutput1, daFields);
-    fields(QStringLiteral("DA2"), img.currentOutput2, daFields);
+    {
+        // The D/A points travel with the current output they belong to.
+        const Needs scope(*this, when(current1, GroupCurrent1));
+        fields(QStringLiteral("DA"), img.currentOutput1, daFields);
+    }
+    {
+        const Needs scope(*this, when(current2, GroupCurrent2));
+        fields(QStringLiteral("DA2"), img.currentOutput2, daFields);
+    }
+    marks_.clear();
+    return report_;
 }
 
 } // namespace
+
+QByteArray overlayFileBytes(const QByteArray &device, const QByteArray &file, const QByteArray &mask)
+{
+    QByteArray out = device;
+    for (qsizetype i = 0; i < out.size() && i < mask.size() && i < file.size(); ++i)
+        if (mask.at(i))
+            out[i] = file.at(i);
+    return out;
+}
 
 void WriteParameterFile(const DeviceStateImage &image, const QString &path)
 {
@@ -612,15 +833,16 @@ void WriteParameterFile(const DeviceStateImage &image, const QString &path)
     ini.save(path);
 }
 
-void ReadParameterFile(DeviceStateImage &image, const QString &path)
+ParameterFileReport ReadParameterFile(DeviceStateImage &image, const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         throw InputError(formatText(platformText("rs_SFOpenError"), {path}) + QStringLiteral(": soubor neexistuje"));
     const IniFile ini(path);
     DeviceStateImage next = image;
-    Reader(ini, path).read(next);
+    ParameterFileReport report = Reader(ini, path).read(next);
     image = std::move(next);
+    return report;
 }
 
 } // namespace elvor

@@ -8,6 +8,8 @@
 #include "config/ErrorMessageFlags.h"
 #include "config/UserMenuRecord.h"
 #include "link/DeviceCommands.h"
+#include "link/LinkError.h"
+#include "model/DeviceSettingsRecord.h"
 #include "base/Errors.h"
 #include "model/Bytes.h"
 #include "model/TextObject.h"
@@ -15,6 +17,8 @@
 #include "paramfile/StateDump.h"
 #include "device/TextObjectReader.h"
 #include "device/IdentityReader.h"
+
+#include <algorithm>
 
 namespace elvor {
 
@@ -75,6 +79,124 @@ int userConstantCount(const DeviceStateImage &file) { return int(file.userConsta
 
 constexpr int MemoLines = 19;
 constexpr int ArchiveNameWidth = 19;
+constexpr int CompensationPeriods = 4;   // 64, 128, 256, 512 s
+constexpr int MaxContrast = 10;
+
+// An index of the file beyond a list of the device whose length is known.
+bool beyond(qint64 index, int listLength) { return listLength >= 0 && index >= listLength; }
+
+QString outOfList(const QString &sec, const QString &key, qint64 value, int listLength)
+{
+    return QStringLiteral("[%1] %2=%3 je mimo seznam ELVORu (%4 položek)").arg(sec, key).arg(value).arg(listLength);
+}
+
+QString outOfRange(const QString &sec, const QString &key, qint64 value, qint64 min, qint64 max)
+{
+    return QStringLiteral("[%1] %2=%3 je mimo rozsah %4 až %5").arg(sec, key).arg(value).arg(min).arg(max);
+}
+
+// A value of the file that the device does not take, so that the group is refused before
+// anything of it is sent.
+QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
+{
+    const auto S = [](const char *s) { return QString::fromLatin1(s); };
+    switch (group) {
+    case GroupSettings: {
+        const DeviceSettingsRecord r = DeviceSettingsRecord::decode(f.settings.left(DeviceSettingsRecord::Size));
+        const QString sec = S("SetELVOR");
+        if (r.compensationIndex >= CompensationPeriods)
+            return outOfList(sec, S("tempRate"), r.compensationIndex, CompensationPeriods);
+        if (r.contrast < -MaxContrast || r.contrast > MaxContrast)
+            return outOfRange(sec, S("contrast"), r.contrast, -MaxContrast, MaxContrast);
+        if (beyond(r.language, d.languages))
+            return outOfList(sec, S("language"), r.language, d.languages);
+        if (beyond(r.encoding, d.encodings))
+            return outOfList(sec, S("charset"), r.encoding, d.encodings);
+        return {};
+    }
+    case GroupCurrent1:
+    case GroupCurrent2: {
+        const bool first = group == GroupCurrent1;
+        const CurrentOutputRecord r = CurrentOutputRecord::decode(first ? f.currentOutput1 : f.currentOutput2,
+                                                                  first ? f.output1Form() : RecordForm::Newer);
+        if (beyond(r.variable(), d.instantVariables))
+            return outOfList(S(first ? "IOUT" : "IOUT2"), S("Promenna"), r.variable(), d.instantVariables);
+        return {};
+    }
+    case GroupPulse1:
+    case GroupPulse2: {
+        const bool first = group == GroupPulse1;
+        const RecordForm form = first ? f.output1Form() : RecordForm::Newer;
+        const QByteArray &bytes = first ? f.pulseOutput1 : f.pulseOutput2;
+        const QString sec = S(first ? "IMPOUT" : "IMPOUT2");
+        const PulseOutputRecord r = PulseOutputRecord::decode(bytes, form);
+        if (beyond(r.index(), d.sums))
+            return outOfList(sec, S("index"), r.index(), d.sums);
+        if (form == RecordForm::Newer) {
+            // Bits 0 and 1 the mode (0 to 2), bit 2 the polarity.
+            const quint8 mode = readU8(bytes, 17);
+            if ((mode & 0x03) > 2 || (mode & ~0x07) != 0)
+                return QStringLiteral("[%1] mode=%2 není režim výstupu").arg(sec).arg(mode);
+        } else {
+            if (readU8(bytes, 13) > 2)
+                return outOfRange(sec, S("rezim"), readU8(bytes, 13), 0, 2);
+            if (readU8(bytes, 14) > 1)
+                return outOfRange(sec, S("inverted"), readU8(bytes, 14), 0, 1);
+        }
+        return {};
+    }
+    case GroupMbusA:
+    case GroupMbusB:
+    case GroupModbusA:
+    case GroupModbusB: {
+        static const char *const sections[4] = {"MBusA", "MBusB", "ModBusA", "ModBusB"};
+        const QByteArray &items = f.telegrams[size_t(telegramOf(group))];
+        for (int k = 0; k < items.size(); ++k)
+            if (beyond(quint8(items.at(k)), d.telegramItems))
+                return outOfList(S(sections[telegramOf(group)]), S("Item") + QString::number(k), quint8(items.at(k)),
+                                 d.telegramItems);
+        return {};
+    }
+    case GroupArchive: {
+        const ArchiveConfig config = ArchiveConfig::decode(f.archiveConfig);
+        for (int b = 0; b < 4; ++b) {
+            const ArchiveBlock block = config.block(b);
+            const QString sec = QStringLiteral("Archivace_%1").arg(b);
+            if (block.archType() >= ArchiveBlock::TriggerTypes)
+                return outOfRange(sec, S("archType"), block.archType(), 0, ArchiveBlock::TriggerTypes - 1);
+            if (beyond(block.periodUnit(), d.periodUnits))
+                return outOfList(sec, S("typPeriody"), block.periodUnit(), d.periodUnits);
+            for (int c = 0; c < 2; ++c)
+                if (block.condition(c).relop >= ArchiveBlock::Operators)
+                    return outOfRange(sec, S(c == 0 ? "Arelop" : "Brelop"), block.condition(c).relop, 0,
+                                      ArchiveBlock::Operators - 1);
+            const auto &counts = ArchiveBlock::RecordCounts;
+            if (std::find(counts.begin(), counts.end(), block.recordCount()) == counts.end())
+                return QStringLiteral("[%1] pocetZaznamuVExterniPameti=%2 není počet záznamů, který archiv přijme")
+                    .arg(sec)
+                    .arg(block.recordCount());
+            if (block.variableCount() > ArchiveBlock::MaxVariables)
+                return outOfRange(sec, S("pocetHodnotVBloku"), block.variableCount(), 0, ArchiveBlock::MaxVariables);
+        }
+        if (config.usedSpace() > qint64(d.archiveMemory))
+            return QStringLiteral("archivace ze souboru potřebuje %1 B, ELVOR má %2 B")
+                .arg(config.usedSpace())
+                .arg(d.archiveMemory);
+        return {};
+    }
+    default: return {};
+    }
+}
+
+// The number of lines of a device list, or -1 when the device does not answer it.
+int listLength(DeviceCommands &c, quint8 code, quint32 subcode, int codePage)
+{
+    try {
+        return int(readTextObject(c, code, subcode, codePage).count());
+    } catch (const ElvorError &) {
+        return -1;
+    }
+}
 
 } // namespace
 
@@ -92,6 +214,11 @@ DeviceShape readDeviceShape(DeviceCommands &c, int codePage)
     s.output2 = probeOutput(c, 1).kind;
     const QByteArray memory = c.readBlock(ArchiveConfig::Command, ArchiveConfig::MemorySubcode);
     s.archiveMemory = memory.size() == 4 ? readU32(memory, 0) : 0;
+    s.languages = listLength(c, XConfig, 0, codePage);
+    s.encodings = listLength(c, XConfig, 0x40000000u, codePage);
+    s.instantVariables = listLength(c, XVariables, 0x40000000u, codePage);
+    s.sums = listLength(c, XSum, 0, codePage);
+    s.periodUnits = listLength(c, ArchiveConfig::Command, 0x24000000u, codePage);
     return s;
 }
 
@@ -157,6 +284,16 @@ bool loadGroupEnabled(int group, const DeviceStateImage &file, const DeviceShape
     }
 }
 
+QString loadGroupRefusal(int group, const DeviceStateImage &file, const ParameterFileReport &report,
+                         const DeviceShape &device)
+{
+    if (group < 0 || group >= LoadGroupCount)
+        return {};
+    if (!report.gaps[size_t(group)].isEmpty())
+        return report.gaps[size_t(group)];
+    return valueRefusal(group, file, device);
+}
+
 QString securityText(const DeviceIdentity &identity)
 {
     return identity.security ? QStringLiteral("Security YES") : QStringLiteral("Security NO");
@@ -170,7 +307,22 @@ ParameterLoad::ParameterLoad(DeviceCommands &commands, DeviceStateImage &image, 
 void ParameterLoad::prepare(const QString &path)
 {
     device_ = readDeviceShape(commands_, codePage_);
-    ReadParameterFile(image_, path);
+    report_ = ReadParameterFile(image_, path);
+}
+
+bool ParameterLoad::groupEnabled(int group) const
+{
+    return loadGroupEnabled(group, image_, device_) && groupRefusal(group).isEmpty();
+}
+
+QString ParameterLoad::groupRefusal(int group) const
+{
+    // A group the file lacks says so even when its defaults do not fit the device either.
+    if (group >= 0 && group < LoadGroupCount && !report_.gaps[size_t(group)].isEmpty())
+        return report_.gaps[size_t(group)];
+    if (!loadGroupEnabled(group, image_, device_))
+        return {};
+    return loadGroupRefusal(group, image_, report_, device_);
 }
 
 std::optional<QList<ParameterLoad::Result>> ParameterLoad::run(const QSet<int> &ticked, Prompter &prompter,
@@ -189,14 +341,19 @@ std::optional<QList<ParameterLoad::Result>> ParameterLoad::run(const QSet<int> &
             return std::nullopt;
     }
     QList<Result> results(LoadGroupCount, Result::NotRun);
+    failures_ = {};
     for (int g = 0; g < LoadGroupCount; ++g) {
         if (!wanted(g))
             continue;
         try {
             writeGroup(g, prompter);
             results[g] = Result::Ok;
-        } catch (const ElvorError &) {
+        } catch (const DeviceError &e) {
             results[g] = Result::Err;
+            failures_[size_t(g)] = {e.message(), e.returnCode()};
+        } catch (const ElvorError &e) {
+            results[g] = Result::Err;
+            failures_[size_t(g)] = {e.message(), 0};
         }
         if (afterGroup)
             afterGroup(g, results[g]);
@@ -222,7 +379,8 @@ void ParameterLoad::writeGroup(int group, Prompter &prompter)
     const DeviceStateImage &f = image_;
     switch (group) {
     case GroupSettings:
-        c.writeBlock(XConfig, 0, f.settings.left(DeviceStateImage::SettingsSize));
+        c.writeBlock(XConfig, 0,
+                     withFileFields(XConfig, 0, f.settings.left(DeviceStateImage::SettingsSize), report_.settingsMask));
         return;
     case GroupCircuitName:
         // The first line fills the display's width, so the second starts on a line of its own.
@@ -242,17 +400,21 @@ void ParameterLoad::writeGroup(int group, Prompter &prompter)
         c.writeBlock(XErrors, ErrorMessageFlags::Subcode, f.errorFlags);
         return;
     case GroupCurrent1:
-        c.writeBlock(XIOut, outputSubcode(0, f.output1Form()), f.currentOutput1.left(CurrentOutputRecord::Size));
-        return;
     case GroupPulse1:
-        c.writeBlock(XImpOut, outputSubcode(0, f.output1Form()), f.pulseOutput1.left(PulseOutputRecord::Size));
-        return;
     case GroupCurrent2:
-        c.writeBlock(XIOut, newerOutputSubcode(1), f.currentOutput2.left(CurrentOutputRecord::Size));
+    case GroupPulse2: {
+        const bool current = group == GroupCurrent1 || group == GroupCurrent2;
+        const bool first = group == GroupCurrent1 || group == GroupPulse1;
+        const quint8 code = current ? XIOut : XImpOut;
+        const quint32 subcode = first ? outputSubcode(0, f.output1Form()) : newerOutputSubcode(1);
+        const QByteArray &record = current ? (first ? f.currentOutput1 : f.currentOutput2)
+                                           : (first ? f.pulseOutput1 : f.pulseOutput2);
+        const QByteArray &mask = current ? (first ? report_.currentOutput1Mask : report_.currentOutput2Mask)
+                                         : (first ? report_.pulseOutput1Mask : report_.pulseOutput2Mask);
+        const int size = current ? CurrentOutputRecord::Size : PulseOutputRecord::Size;
+        c.writeBlock(code, subcode, withFileFields(code, subcode, record.left(size), mask));
         return;
-    case GroupPulse2:
-        c.writeBlock(XImpOut, newerOutputSubcode(1), f.pulseOutput2.left(PulseOutputRecord::Size));
-        return;
+    }
     case GroupMbusA:
     case GroupMbusB:
     case GroupModbusA:
@@ -272,11 +434,26 @@ void ParameterLoad::writeGroup(int group, Prompter &prompter)
     }
 }
 
+QByteArray ParameterLoad::withFileFields(quint8 code, quint32 subcode, const QByteArray &file, const QByteArray &mask)
+{
+    const QByteArray device = commands_.readBlock(code, subcode);
+    if (device.size() != file.size())
+        throw InputError(QStringLiteral("ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B")
+                             .arg(code)
+                             .arg(subcode, 8, 16, QLatin1Char('0'))
+                             .arg(device.size())
+                             .arg(file.size()));
+    return overlayFileBytes(device, file, mask);
+}
+
 void ParameterLoad::writeArchive(Prompter &prompter)
 {
     DeviceCommands &c = commands_;
     const DeviceStateImage &f = image_;
-    const ArchiveConfig config = ArchiveConfig::decode(f.archiveConfig);
+    // Bytes the file does not keep (the unused ones, the shown block, the list format) and the
+    // condition constants of files that lack them stay the device's.
+    const ArchiveConfig config = ArchiveConfig::decode(withFileFields(
+        ArchiveConfig::Command, ArchiveConfig::Subcode, f.archiveConfig.left(ArchiveConfig::Size), report_.archiveConfigMask));
     c.writeBlock(ArchiveConfig::Command, ArchiveConfig::Subcode, config.encode());
 
     // The layout changed: every block's space is erased before the device archives again.

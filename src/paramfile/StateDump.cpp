@@ -27,12 +27,15 @@ namespace {
 constexpr int IdentityWidth = 16;
 constexpr int NameWidth = 64;
 
-// A step some devices cannot answer: its error leaves the image as it was.
-void tolerant(const std::function<void()> &step)
+// A step some devices cannot answer: its error leaves the part absent (or, without a part, its
+// marker as the step left it).
+void tolerant(DeviceStateImage &img, std::optional<ImagePart> part, const std::function<void()> &step)
 {
     try {
         step();
     } catch (const ElvorError &) {
+        if (part)
+            img.absent.set(size_t(*part));
     }
 }
 
@@ -134,19 +137,21 @@ OutputProbe probeOutput(DeviceCommands &commands, int position)
 
 void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
 {
+    // Nothing of a device dumped earlier may stand in for a part this device does not answer.
+    img = DeviceStateImage{};
     // 1. Identity.
-    tolerant([&] {
+    tolerant(img, ImagePart::Identity, [&] {
         const DeviceIdentity id = readDeviceIdentity(c, codePage);
         img.serial = id.serial.left(IdentityWidth);
         img.typ = id.typ.left(IdentityWidth);
         img.calcVersion = id.calcVersion.left(IdentityWidth);
     });
     // 2. Operating pages: the length of the user menus.
-    tolerant([&] {
+    tolerant(img, ImagePart::MenuLength, [&] {
         img.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode, codePage).count());
     });
     // 3. General settings.
-    tolerant([&] { img.settings = DeviceSettingsRecord::decode(c.readBlock(XConfig, 0)).raw(); });
+    tolerant(img, ImagePart::Settings, [&] { img.settings = DeviceSettingsRecord::decode(c.readBlock(XConfig, 0)).raw(); });
     // 4. Serial lines: the record's length tells its generation.
     {
         const QByteArray lines = c.readBlock(XCommunication, 0);
@@ -154,7 +159,7 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
         img.serialLines = fitted(lines, DeviceStateImage::SerialLinesSize);
     }
     // 5. Circuit name; a load writes it with the first encoding.
-    tolerant([&] {
+    tolerant(img, ImagePart::CircuitName, [&] {
         const TextObject name = readTextObject(c, XElvor, CircuitName::Subcode, codePage);
         img.circuitName1 = name.line(0).left(NameWidth);
         img.circuitName2 = name.line(1).left(NameWidth);
@@ -166,27 +171,28 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
         img.menus[0] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Xor, 1)),
                               DeviceStateImage::MenuCapacity);
     } catch (const DeviceError &e) {
-        // Any other refusal leaves the XOR form and menu 1 as they were.
         if (isNotPresent(e.returnCode())) {
             img.menuXor = false;
             img.menus[0] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Pairs, 1)),
                                   DeviceStateImage::MenuCapacity);
+        } else {
+            // Any other refusal keeps the XOR form and leaves menu 1 absent.
+            img.absent.set(size_t(ImagePart::Menu1));
         }
     } catch (const ElvorError &) {
+        img.absent.set(size_t(ImagePart::Menu1));
     }
     const UserMenuRecord::Form form = img.menuXor ? UserMenuRecord::Form::Xor : UserMenuRecord::Form::Pairs;
-    img.menu2Read = false;
-    img.menu3Read = false;
-    tolerant([&] {
+    tolerant(img, std::nullopt, [&] {
         img.menus[1] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(form, 2)), DeviceStateImage::MenuCapacity);
         img.menu2Read = true;
     });
-    tolerant([&] {
+    tolerant(img, std::nullopt, [&] {
         img.menus[2] = fitted(c.readBlock(XDisplay, UserMenuRecord::subcode(form, 3)), DeviceStateImage::MenuCapacity);
         img.menu3Read = true;
     });
     // 7. Error message flags, one byte per message.
-    tolerant([&] { img.errorFlags = c.readBlock(XErrors, ErrorMessageFlags::Subcode); });
+    tolerant(img, ImagePart::ErrorFlags, [&] { img.errorFlags = c.readBlock(XErrors, ErrorMessageFlags::Subcode); });
     // 8. Output 1.
     {
         const OutputProbe p = probeOutput1(c);
@@ -230,12 +236,12 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
         img.archiveMemory = memory.size() == 4 ? readU32(memory, 0) : 0;
     }
     // 14. Balance settings.
-    tolerant([&] { img.balance = fitted(c.readBlock(XBalance, 0x70000000u), DeviceStateImage::BalanceSize); });
+    tolerant(img, ImagePart::Balance, [&] { img.balance = fitted(c.readBlock(XBalance, 0x70000000u), DeviceStateImage::BalanceSize); });
     // 15. Telegram item lists.
     for (size_t t = 0; t < img.telegrams.size(); ++t)
-        tolerant([&] { img.telegrams[t] = c.readBlock(XCommunication, DeviceStateImage::TelegramSubcodes[t]); });
+        tolerant(img, DeviceStateImage::telegramPart(int(t)), [&] { img.telegrams[t] = c.readBlock(XCommunication, DeviceStateImage::TelegramSubcodes[t]); });
     // 16. User sums, extended values.
-    tolerant([&] {
+    tolerant(img, ImagePart::UserSums, [&] {
         const QByteArray r = c.readBlock(XUsrSum, 0x03000000u);
         img.userSums = valuesAfterStamp(r, r.size() >= 4 ? int((r.size() - 4) / 10) : 0, 10);
     });

@@ -27,12 +27,13 @@ OutputProbe probeOutput1(DeviceCommands &commands);
 // Outputs 2 to 4 (position 1..3): newer records only; a pulse answer overrides a current one.
 OutputProbe probeOutput(DeviceCommands &commands, int position);
 
-// Fills the image from the connected device. Steps whose object some devices lack are tolerant
-// (an error leaves that part of the image as it was): identity, operating pages, general
-// settings, circuit name, user menus 2 and 3, error message flags, balance, telegram lists, user
-// sums; the output probes treat errors as absence and missing metrological constants count 0.
-// Every other error ends the dump and passes on; the image may then hold a part of the new
-// device's records, but nothing is written anywhere.
+// Fills the image from the connected device, starting from an empty image. Steps whose object
+// some devices lack are tolerant: an error of the identity, operating pages, general settings,
+// circuit name, user menu 1 (other than a not-present code), error message flags, balance, a
+// telegram list or the user sums leaves that part absent (DeviceStateImage::absent); menus 2 and
+// 3 are then not read; the output probes treat errors as absence and missing metrological
+// constants count 0. Every other error ends the dump and passes on; the image may then hold a
+// part of the new device's records, but nothing is written anywhere.
 // codePage: the device's texts (1250 or 1251).
 void StateDump(DeviceCommands &commands, DeviceStateImage &image, int codePage);
 

@@ -23,6 +23,7 @@ struct Run {
     QString out;
     QString usage;   // text of a UsageError
     QString error;   // text of any other error
+    QString err;     // what the command wrote to standard error
 };
 
 } // namespace
@@ -75,6 +76,64 @@ private Q_SLOTS:
         QCOMPARE(failed.status, int(ExitDevice));
     }
 
+    // Every failed group says why on standard error: the device's return code and text, and for
+    // a password request which password the device wants and the option that gives it.
+    void failedGroupSaysWhy_data()
+    {
+        QTest::addColumn<int>("lock");   // what the settings record demands: 0 nothing, else a return code
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("device refuses") << 0 << true << "group 0 (ELVOR - (podsvětlení displeje, jazyk,...): device error 22: ";
+        QTest::newRow("user password") << 13 << false
+                                       << "device error 13: %1 (the device asks for the user password: give it with --password)";
+        QTest::newRow("metrological password")
+            << 12 << false << "device error 12: %1 (the device asks for the metrological password: give it with --metro-password)";
+    }
+    void failedGroupSaysWhy()
+    {
+        QFETCH(int, lock);
+        QFETCH(bool, refuse);
+        QFETCH(QString, reason);
+        const QString path = saveFrom(Profile::Elvor29);
+        SimDevice dev(Profile::Elvor29);
+        sim::SimObject *settings = dev.store().find(XConfig, 0);
+        if (refuse)
+            settings->write = [](const sim::WriteArgs &) { throw sim::DeviceReturn{22, QByteArray("Nelze")}; };
+        settings->writeLock = quint8(lock);
+        const Run r = run(Profile::Elvor29, {"load", path, "--groups", "0,1"}, false, false);
+        QCOMPARE(r.out, QStringLiteral("0\tErr\n1\tOK\n"));
+        QCOMPARE(r.status, int(ExitDevice));
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("group 0 (")), qPrintable(r.err));
+        const QString expected = reason.contains(QLatin1String("%1")) ? reason.section(QLatin1String("%1"), 0, 0) : reason;
+        QVERIFY2(lines.first().contains(expected), qPrintable(r.err));
+        if (reason.contains(QLatin1String("%1")))
+            QVERIFY2(lines.first().endsWith(reason.section(QLatin1String("%1"), 1)), qPrintable(r.err));
+    }
+
+    void showSaysWhyAGroupIsNotAvailable()
+    {
+        const QString path = saveFrom(Profile::Elvor29);
+        {
+            IniFile ini(path);
+            ini.eraseSection("Okruh");
+            ini.writeString("MBusA", "Item0", "200");
+            ini.save();
+        }
+        SimDevice dev(Profile::Elvor29);
+        const Run r = run(Profile::Elvor29, {"show", path});
+        QCOMPARE(r.status, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'));
+        QCOMPARE(lines[8 + 1], QStringLiteral("1\tNázev okruhu  ( )\tdisabled\tv souboru chybí sekce [Okruh]"));
+        QCOMPARE(lines[8 + 10], QStringLiteral("10\tM-Bus telegram linka A 5 <- 20\tdisabled\t"
+                                               "[MBusA] Item0=200 je mimo seznam ELVORu (20 položek)"));
+        QCOMPARE(lines[8 + 0], QStringLiteral("0\tELVOR - (podsvětlení displeje, jazyk,...\tenabled"));
+        const Run load = run(Profile::Elvor29, {"load", path, "--groups", "10"});
+        QVERIFY2(load.usage.contains(QStringLiteral("10 (M-Bus telegram linka A 5 <- 20: [MBusA] Item0=200")),
+                 qPrintable(load.usage));
+    }
+
     void refusalsWriteNothing_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -113,7 +172,7 @@ private Q_SLOTS:
         const QString broken = dir_.filePath(QStringLiteral("broken.e20"));
         QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[UZKONST]\r\nPocet=1\r\nItem0=1,5x\r\n");
+        f.write("[IDENT]\r\n[UZKONST]\r\nPocet=1\r\nItem0=1,5x\r\n");
         f.close();
         const Run r = run(Profile::Elvor29, {"load", broken, "--groups", "0"});
         QVERIFY2(r.error.contains(QStringLiteral("'1,5x' není platné desetinné číslo")), qPrintable(r.error));
@@ -148,14 +207,15 @@ private Q_SLOTS:
     }
 
 private:
-    Run run(Profile profile, const QStringList &args, bool yes = false)
+    Run run(Profile profile, const QStringList &args, bool yes = false, bool passwords = true)
     {
         GlobalOptions options;
         options.profile = sim::profileName(profile);
         options.timeoutMs = 200;
         options.retries = 1;
         options.yes = yes;
-        options.password = QByteArray(profile == Profile::Elvor29 ? "00000000" : "0000");
+        if (passwords)
+            options.password = QByteArray(profile == Profile::Elvor29 ? "00000000" : "0000");
         QString errText;
         QTextStream err(&errText);
         Session session(options, err);
@@ -169,6 +229,8 @@ private:
             r.error = e.message();
         }
         out.flush();
+        err.flush();
+        r.err = errText;
         return r;
     }
 

@@ -275,7 +275,7 @@ private Q_SLOTS:
         ReadParameterFile(in, path);
         QCOMPARE(in.archiveConfig.mid(40, 40).toHex(), img.archiveConfig.mid(40, 40).toHex());
 
-        writeAll(path, "[Archivace_1]\r\npocetHodnotVBloku=2\r\n");
+        writeAll(path, "[IDENT]\r\n[Archivace_1]\r\npocetHodnotVBloku=2\r\n");
         DeviceStateImage older;
         writeF32(older.archiveConfig, 40 + 12, 2.5f);
         ReadParameterFile(older, path);
@@ -526,10 +526,18 @@ private Q_SLOTS:
         QTest::newRow("huge sums count") << QByteArray("[SUMY]\r\nPocet=2147483647\r\n") << "[SUMY] Pocet=2147483647";
         QTest::newRow("telegram count") << QByteArray("[ModBusB]\r\nPocet=256\r\n") << "[ModBusB] Pocet=256";
         QTest::newRow("A/D inputs") << QByteArray("[AD]\r\npocetVstupu=13\r\n") << "[AD] pocetVstupu=13";
-        QTest::newRow("empty file") << QByteArray() << "";
-        QTest::newRow("binary garbage") << QByteArray("\x00\xff[\x01=\x02\r\n=5\r\n[", 13) << "";
-        QTest::newRow("non-numeric counts are 0")
-            << QByteArray("[USER]\r\nPocet=abc\r\n[UZKONST]\r\nPocet=x\r\n[SUMY]\r\nPocet=1e3\r\n") << "";
+        // A count that does not read as a number would make an empty list that a load writes.
+        QTest::newRow("count beyond 64 bits") << QByteArray("[MBusA]\r\nPocet=99999999999999999999\r\n")
+                                              << "[MBusA] Pocet=99999999999999999999 je mimo rozsah 0 až 255";
+        QTest::newRow("count of letters") << QByteArray("[USER]\r\nPocet=abc\r\n") << "[USER] Pocet=abc není počet";
+        QTest::newRow("count with a note") << QByteArray("[ErrMsg]\r\nPocet=8 ;note\r\n")
+                                           << "[ErrMsg] Pocet=8 ;note není počet";
+        QTest::newRow("count as a float") << QByteArray("[SUMY]\r\nPocet=1e3\r\n") << "[SUMY] Pocet=1e3 není počet";
+        QTest::newRow("A/D inputs not a number") << QByteArray("[AD]\r\npocetVstupu=x\r\n") << "[AD] pocetVstupu=x";
+        // Not a parameter file at all.
+        QTest::newRow("empty file") << QByteArray("-") << "chybí sekce [IDENT]";
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff[\x01=\x02\r\n=5\r\n[", 13) << "chybí sekce [IDENT]";
+        QTest::newRow("another INI file") << QByteArray("[Options]\r\nPocet=3\r\n") << "chybí sekce [IDENT]";
         QTest::newRow("non-numeric integers") << QByteArray("[SetELVOR]\r\nagainOffset=abc\r\ntempRate=3.5\r\n") << "";
     }
     void malformedFiles()
@@ -537,6 +545,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         const QString path = file("bad.e20");
+        // Every row but those about the file's kind is a parameter file with one flaw.
+        if (content == "-")
+            content.clear();
+        else if (!error.contains(QLatin1String("[IDENT]")))
+            content.prepend("[IDENT]\r\n");
         writeAll(path, content);
         DeviceStateImage img = sampleImage();
         const DeviceStateImage before = img;
@@ -561,6 +574,143 @@ private Q_SLOTS:
         QCOMPARE(img.menus, before.menus);
     }
 
+    // A group is usable only when the file holds every key a load of it needs; a truncated or
+    // edited file leaves the groups it cut with the reason.
+    void groupsTheFileHoldsOnlyInPart_data()
+    {
+        QTest::addColumn<QString>("edit");   // cut:TEXT (the file ends before TEXT), section:S, key:S/K
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("gap");    // empty: the file holds the group
+        const QString cut = QStringLiteral("cut:Item1=NAN");   // inside [UZKONST]
+        QTest::newRow("cut: settings before it") << cut << int(GroupSettings) << "";
+        QTest::newRow("cut: messages before it") << cut << int(GroupMessages) << "";
+        QTest::newRow("cut: pulse 2 before it") << cut << int(GroupPulse2) << "";
+        QTest::newRow("cut: constants incomplete") << cut << int(GroupUserConstants)
+                                                   << "sekce [UZKONST] je neúplná, chybí Item1";
+        QTest::newRow("cut: telegram list missing") << cut << int(GroupMbusA) << "v souboru chybí sekce [MBusA]";
+        QTest::newRow("cut: archive missing") << cut << int(GroupArchive) << "v souboru chybí sekce [Archivace]";
+        QTest::newRow("cut: D/A points of output 1 missing") << cut << int(GroupCurrent1) << "v souboru chybí sekce [DA]";
+        QTest::newRow("no circuit name") << "section:Okruh" << int(GroupCircuitName) << "v souboru chybí sekce [Okruh]";
+        QTest::newRow("menu 1 without an entry") << "key:USER/x3" << int(GroupMenu1) << "sekce [USER] je neúplná, chybí x3";
+        QTest::newRow("menu 2 keeps its keys") << "key:USER/x3" << int(GroupMenu2) << "";
+        QTest::newRow("menus without a count") << "key:USER/Pocet" << int(GroupMenu2) << "sekce [USER] je neúplná, chybí Pocet";
+        QTest::newRow("settings without a key") << "key:SetELVOR/contrast" << int(GroupSettings)
+                                                << "sekce [SetELVOR] je neúplná, chybí contrast";
+        QTest::newRow("line B lists without the line record length") << "key:SetELVOR/verzeUSART" << int(GroupModbusB)
+                                                                     << "sekce [SetELVOR] je neúplná, chybí verzeUSART";
+        QTest::newRow("archive without the calculation version") << "key:IDENT/calcVersion" << int(GroupArchive)
+                                                                 << "sekce [IDENT] je neúplná, chybí calcVersion";
+        QTest::newRow("archive list cut") << "key:ArchivRec/calcGroup123" << int(GroupArchive)
+                                          << "sekce [ArchivRec] je neúplná, chybí calcGroup123";
+        // Files of older installations have no condition constants: still whole.
+        QTest::newRow("archive without condition constants") << "key:Archivace_2/Akonst" << int(GroupArchive) << "";
+    }
+    void groupsTheFileHoldsOnlyInPart()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, group);
+        QFETCH(QString, gap);
+        const LocaleGuard point(QLatin1Char('.'));
+        const QString path = file("part.e20");
+        WriteParameterFile(sampleImage(), path);
+        const QString what = edit.section(QLatin1Char(':'), 1);
+        if (edit.startsWith(QLatin1String("cut:"))) {
+            const QByteArray all = readAll(path);
+            QVERIFY(all.contains(what.toLatin1()));
+            writeAll(path, all.left(all.indexOf(what.toLatin1())));
+        } else {
+            IniFile ini(path);
+            if (edit.startsWith(QLatin1String("section:")))
+                ini.eraseSection(what);
+            else
+                ini.eraseKey(what.section(QLatin1Char('/'), 0, 0), what.section(QLatin1Char('/'), 1));
+            ini.save();
+        }
+        DeviceStateImage img;
+        const ParameterFileReport report = ReadParameterFile(img, path);
+        QCOMPARE(report.gaps[size_t(group)], gap);
+    }
+
+    // Which bytes of the records a load writes whole came from the file: the rest must go back
+    // as the device holds them.
+    void masksMarkWhatTheFileCarries()
+    {
+        const QString path = file("masks.e20");
+        WriteParameterFile(sampleImage(), path);
+        DeviceStateImage img;
+        ParameterFileReport report = ReadParameterFile(img, path);
+        const auto unmarked = [](const QByteArray &mask) {
+            QList<int> out;
+            for (int i = 0; i < mask.size(); ++i)
+                if (!mask.at(i))
+                    out.append(i);
+            return out;
+        };
+        QCOMPARE(unmarked(report.settingsMask), (QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+        QCOMPARE(unmarked(report.currentOutput1Mask), (QList<int>{8, 9, 10, 11, 25, 26, 27}));   // newer form
+        QCOMPARE(unmarked(report.pulseOutput2Mask), (QList<int>{18, 19}));
+        QList<int> archive;
+        for (int b = 0; b < 4; ++b)
+            for (int i : {5, 6, 17, 18, 37, 38, 39})
+                archive.append(40 * b + i);
+        archive << 165 << 166 << 167;
+        QCOMPARE(unmarked(report.archiveConfigMask), archive);
+
+        const QByteArray device(40, '\xAA');
+        const QByteArray sent = overlayFileBytes(device, img.settings, report.settingsMask);
+        QCOMPARE(sent.mid(2, 10), device.mid(2, 10));
+        QCOMPARE(sent.left(2) + sent.mid(12), img.settings.left(2) + img.settings.mid(12));
+
+        // Without the condition constants their bytes are the device's too.
+        {
+            IniFile ini(path);
+            ini.eraseKey("Archivace_1", "Akonst");
+            ini.save();
+        }
+        report = ReadParameterFile(img, path);
+        QCOMPARE(report.archiveConfigMask.mid(40 + 12, 4), QByteArray(4, '\0'));
+        QCOMPARE(report.archiveConfigMask.mid(40 + 24, 4), QByteArray(4, '\xFF'));
+    }
+
+    // A part the state dump could not read is left out of the file, even where an earlier save
+    // put it, and IDENT names it; reading the file tells the groups why they are missing.
+    void partsTheDumpCouldNotReadAreLeftOutAndNamed()
+    {
+        const QString path = file("absent.e20");
+        WriteParameterFile(sampleImage(), path);
+        DeviceStateImage img = sampleImage();
+        for (ImagePart part : {ImagePart::Settings, ImagePart::CircuitName, ImagePart::Menu1, ImagePart::ErrorFlags,
+                               ImagePart::MbusA, ImagePart::Balance})
+            img.absent.set(size_t(part));
+        WriteParameterFile(img, path);
+        {
+            const IniFile ini(path);
+            QCOMPARE(ini.readString("IDENT", "nenacteno"), QStringLiteral("SetELVOR,Okruh,USER,ErrMsg,MBusA,Bilance"));
+            QVERIFY(!ini.hasKey("SetELVOR", "againOffset"));
+            QVERIFY(!ini.hasKey("SetELVOR", "menuRotationDelay"));
+            QVERIFY(ini.hasKey("SetELVOR", "verzeUSART"));
+            QVERIFY(!ini.hasSection("Okruh"));
+            QCOMPARE(ini.keys("USER"), (QStringList{"xor", "Pocet"}));
+            QVERIFY(ini.hasKey("USER2", "x0"));
+            QVERIFY(!ini.hasSection("ErrMsg"));
+            QVERIFY(!ini.hasSection("MBusA"));
+            QVERIFY(ini.hasSection("MBusB"));
+            QVERIFY(!ini.hasSection("Bilance"));
+        }
+        DeviceStateImage in;
+        const ParameterFileReport report = ReadParameterFile(in, path);
+        for (int g : {GroupSettings, GroupCircuitName, GroupMenu1, GroupMessages, GroupMbusA})
+            QVERIFY2(report.gaps[size_t(g)].contains(QStringLiteral("se při uložení nepodařilo načíst z ELVORu")),
+                     qPrintable(report.gaps[size_t(g)]));
+        for (int g : {GroupMenu2, GroupMbusB, GroupUserConstants, GroupArchive})
+            QCOMPARE(report.gaps[size_t(g)], QString());
+
+        // A later save that reads everything takes the note away.
+        WriteParameterFile(sampleImage(), path);
+        QVERIFY(!IniFile(path).hasKey("IDENT", "nenacteno"));
+        QVERIFY(IniFile(path).hasSection("Okruh"));
+    }
+
     void integersThatDoNotFitTheirFieldGiveTheDefault_data()
     {
         QTest::addColumn<QString>("line");
@@ -582,7 +732,7 @@ private Q_SLOTS:
         QFETCH(quint32, expected);
         QFETCH(int, width);
         const QString path = file("ints.e20");
-        writeAll(path, "[SetELVOR]\r\n" + line.toLatin1() + "\r\n");
+        writeAll(path, "[IDENT]\r\n[SetELVOR]\r\n" + line.toLatin1() + "\r\n");
         DeviceStateImage img;
         ReadParameterFile(img, path);
         QCOMPARE(width == 1 ? quint32(readU8(img.settings, offset)) : readU32(img.settings, offset), expected);
@@ -691,7 +841,7 @@ private:
         QFETCH(quint32, bits);
         QFETCH(int, offset);
         const QString path = file("float.e20");
-        QByteArray content = "[UZKONST]\r\nPocet=1\r\n[DA]\r\nP4mA=0.3\r\nP20mA=0.7\r\n";
+        QByteArray content = "[IDENT]\r\n[UZKONST]\r\nPocet=1\r\n[DA]\r\nP4mA=0.3\r\nP20mA=0.7\r\n";
         if (!key.isEmpty()) {
             IniFile ini = IniFile::fromBytes(content);
             ini.writeString(section, key, text);

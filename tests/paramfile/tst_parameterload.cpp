@@ -125,10 +125,10 @@ private Q_SLOTS:
         QTest::newRow("elvor29") << Profile::Elvor29 << QList<int>{0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 13, 14, 15}
                                  << QList<int>{};
         // The older device: pulse output 1 in the older record, a line record of 8 bytes (no
-        // B lines), no output 2. It has no Modbus list: the file holds an empty one, which the
-        // group rule offers and the device refuses.
-        QTest::newRow("elvor20") << Profile::Elvor20 << QList<int>{0, 1, 2, 3, 4, 5, 7, 10, 12, 14, 15}
-                                 << QList<int>{12};
+        // B lines), no output 2. It has no Modbus list: the file leaves it out, so it is not
+        // offered.
+        QTest::newRow("elvor20") << Profile::Elvor20 << QList<int>{0, 1, 2, 3, 4, 5, 7, 10, 14, 15}
+                                 << QList<int>{};
     }
     void roundTripOfEveryGroup()
     {
@@ -386,7 +386,7 @@ private Q_SLOTS:
         const QString path = dir_.filePath(QStringLiteral("name.e20"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(encodeCodePage(QStringLiteral("[Okruh]\r\nNazev1=Kotla\r\nNazev2=Topení\r\n"), 1250));
+        f.write(encodeCodePage(QStringLiteral("[IDENT]\r\n[Okruh]\r\nNazev1=Kotla\r\nNazev2=Topení\r\n"), 1250));
         f.close();
         SimDevice b(Profile::Elvor29);
         DeviceStateImage img;
@@ -518,11 +518,242 @@ private Q_SLOTS:
             if (order.isEmpty() || order.last() != e)
                 order.append(e);
         }
-        // Configuration, the four erases, the configuration read back, the list, the names.
-        QCOMPARE(order, (QStringList{"W6/0", "W2/0", "W3/0", "W4/0", "W5/0", "R6/0", "W6/10000000", "R6/80000000",
+        // The device's configuration (for the bytes the file does not keep), the configuration,
+        // the four erases, the configuration read back, the list, the names.
+        QCOMPARE(order, (QStringList{"R6/0", "W6/0", "W2/0", "W3/0", "W4/0", "W5/0", "R6/0", "W6/10000000", "R6/80000000",
                                      "W6/80000000"}));
         QCOMPARE(captions, (QStringList{"Mažu prostor pro blok číslo 1", "Mažu prostor pro blok číslo 2",
                                         "Mažu prostor pro blok číslo 3", "Mažu prostor pro blok čislo 4"}));
+    }
+
+    // Bytes the file does not carry go out as the device holds them, whatever the image held:
+    // a load from a fresh program (an empty image) must not send zeros there.
+    void bytesTheFileDoesNotCarryStayTheDevices_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<quint32>("subcode");
+        QTest::addColumn<QList<int>>("offsets");
+        QList<int> archive;
+        for (int b = 0; b < 4; ++b)
+            for (int i : {5, 6, 12, 13, 14, 15, 17, 18, 37, 38, 39})
+                archive.append(40 * b + i);
+        archive << 165 << 166 << 167;
+        QTest::newRow("settings: tick rate, last clock setting")
+            << Profile::Elvor29 << int(GroupSettings) << int(XConfig) << 0u << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("current output: converter value") << Profile::Elvor29 << int(GroupCurrent1) << int(XIOut)
+                                                         << 0x08000000u << QList<int>{8, 9, 10, 11, 25, 26, 27};
+        QTest::newRow("current output 2") << Profile::Elvor29 << int(GroupCurrent2) << int(XIOut) << 0x09000000u
+                                          << QList<int>{8, 9, 10, 11};
+        QTest::newRow("older pulse output: byte 15") << Profile::Elvor20 << int(GroupPulse1) << int(XImpOut) << 0u
+                                                     << QList<int>{15};
+        // A file of an older installation has no condition constants.
+        QTest::newRow("archive: unused bytes, constants") << Profile::Elvor29 << int(GroupArchive) << int(XArchiveCfg)
+                                                          << 0u << archive;
+    }
+    void bytesTheFileDoesNotCarryStayTheDevices()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(int, group);
+        QFETCH(int, code);
+        QFETCH(quint32, subcode);
+        QFETCH(QList<int>, offsets);
+        const QString path = saveFrom(profile);
+        {
+            IniFile ini(path);
+            for (int k = 0; k < 4; ++k) {
+                ini.eraseKey(QStringLiteral("Archivace_%1").arg(k), "Akonst");
+                ini.eraseKey(QStringLiteral("Archivace_%1").arg(k), "Bkonst");
+            }
+            ini.save();
+        }
+        SimDevice b(profile);
+        // Give the device its own values in the bytes the file does not carry.
+        QByteArray own = b.commands.readBlock(quint8(code), subcode);
+        for (int i : offsets)
+            if (!(code == XArchiveCfg && i == 167) && !(code == XIOut && i < 12))
+                own[i] = char(0x41 + i % 50);
+        b.commands.writeBlock(quint8(code), subcode, own);
+        own = b.commands.readBlock(quint8(code), subcode);
+        for (int i : offsets)
+            QVERIFY2(own.at(i) != 0 || (code == XArchiveCfg && i == 167) || (code == XIOut && i >= 8 && i < 12),
+                     qPrintable(QString::number(i)));
+
+        DeviceStateImage img;   // a fresh program's image
+        ParameterLoad load(b.commands, img, 1250);
+        load.prepare(path);
+        QVERIFY(load.groupEnabled(group));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::No, Answer::Yes};
+        b.log->clear();
+        const auto results = load.run({group}, prompter);
+        QCOMPARE(int(results->at(group)), int(ParameterLoad::Result::Ok));
+        QByteArray sent;
+        for (const Request &r : b.log->writes())
+            if (r.code == code && r.subcode == subcode && sent.isEmpty())
+                sent = r.data;
+        QCOMPARE(sent.size(), own.size());
+        for (int i : offsets)
+            QVERIFY2(sent.at(i) == own.at(i), qPrintable(QStringLiteral("byte %1: %2, device %3")
+                                                            .arg(i)
+                                                            .arg(quint8(sent.at(i)))
+                                                            .arg(quint8(own.at(i)))));
+        if (code == XConfig)
+            QCOMPARE(b.bytes(XConfig, 0).mid(2, 10).toHex(), own.mid(2, 10).toHex());
+    }
+
+    // A truncated file: the groups it cut are shown as not available and never written, so
+    // nothing goes out as defaults (for the archive: no block is erased).
+    void groupsTheFileLacksAreNeverWritten()
+    {
+        // A new file: a save over an older one moves the list sections to its end.
+        const QString path = dir_.filePath(QStringLiteral("cut.e20"));
+        {
+            SimDevice a(Profile::Elvor29);
+            DeviceStateImage img;
+            saveParameters(a.commands, img, path, 1250);
+        }
+        QByteArray all;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            all = f.readAll();
+        }
+        const qsizetype cut = all.indexOf("Item1=");   // inside [UZKONST]
+        QVERIFY(cut > 0);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(all.left(cut));
+        }
+        SimDevice b(Profile::Elvor29);
+        DeviceStateImage img;
+        ParameterLoad load(b.commands, img, 1250);
+        load.prepare(path);
+        QCOMPARE(enabledGroups(load), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(load.groupRefusal(GroupUserConstants), QStringLiteral("sekce [UZKONST] je neúplná, chybí Item1"));
+        QCOMPARE(load.groupRefusal(GroupArchive), QStringLiteral("v souboru chybí sekce [Archivace]"));
+        QCOMPARE(load.groupRefusal(GroupMbusA), QStringLiteral("v souboru chybí sekce [MBusA]"));
+        QCOMPARE(load.groupRefusal(GroupCurrent1), QStringLiteral("v souboru chybí sekce [DA]"));
+        QCOMPARE(load.groupRefusal(GroupPulse1), QString());   // does not fit the device anyway
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::No, Answer::Yes};
+        b.log->clear();
+        const auto results = load.run(allGroups(), prompter);
+        QVERIFY(results);
+        QVERIFY(prompter.questions.isEmpty());   // the archive is not even asked about
+        QSet<int> written;
+        for (const Request &r : b.log->writes())
+            written.insert(r.code);
+        QCOMPARE(written, (QSet<int>{XConfig, XElvor, XDisplay, XErrors}));
+    }
+
+    // Values the device would not take are refused before anything is sent.
+    void valuesTheDeviceDoesNotTakeAreRefused_data()
+    {
+        QTest::addColumn<Profile>("profile");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("reason");
+        const Profile e29 = Profile::Elvor29, e20 = Profile::Elvor20;
+        QTest::newRow("language beyond the list") << e29 << "SetELVOR" << "language" << "5" << int(GroupSettings)
+                                                  << "[SetELVOR] language=5 je mimo seznam ELVORu (5 položek)";
+        QTest::newRow("encoding beyond the list") << e20 << "SetELVOR" << "charset" << "1" << int(GroupSettings)
+                                                  << "[SetELVOR] charset=1 je mimo seznam ELVORu (1 položek)";
+        QTest::newRow("compensation as seconds") << e29 << "SetELVOR" << "tempRate" << "64" << int(GroupSettings)
+                                                 << "[SetELVOR] tempRate=64 je mimo seznam ELVORu (4 položek)";
+        QTest::newRow("contrast") << e29 << "SetELVOR" << "contrast" << "-11" << int(GroupSettings)
+                                  << "[SetELVOR] contrast=-11 je mimo rozsah -10 až 10";
+        QTest::newRow("telegram item beyond the catalogue") << e29 << "MBusA" << "Item0" << "20" << int(GroupMbusA)
+                                                            << "[MBusA] Item0=20 je mimo seznam ELVORu (20 položek)";
+        QTest::newRow("output variable beyond the list") << e29 << "IOUT" << "Promenna" << "13" << int(GroupCurrent1)
+                                                         << "[IOUT] Promenna=13 je mimo seznam ELVORu (13 položek)";
+        QTest::newRow("pulse sum beyond the list") << e20 << "IMPOUT" << "index" << "6" << int(GroupPulse1)
+                                                   << "[IMPOUT] index=6 je mimo seznam ELVORu (6 položek)";
+        QTest::newRow("pulse mode") << e20 << "IMPOUT" << "rezim" << "3" << int(GroupPulse1)
+                                    << "[IMPOUT] rezim=3 je mimo rozsah 0 až 2";
+        QTest::newRow("record count -1") << e29 << "Archivace_0" << "pocetZaznamuVExterniPameti" << "-1"
+                                         << int(GroupArchive)
+                                         << "[Archivace_0] pocetZaznamuVExterniPameti=-1 není počet záznamů";
+        QTest::newRow("record count off the list") << e29 << "Archivace_2" << "pocetZaznamuVExterniPameti" << "100"
+                                                   << int(GroupArchive) << "pocetZaznamuVExterniPameti=100";
+        QTest::newRow("period unit beyond the list") << e29 << "Archivace_1" << "typPeriody" << "13" << int(GroupArchive)
+                                                     << "[Archivace_1] typPeriody=13 je mimo seznam ELVORu (13 položek)";
+        QTest::newRow("more records than the memory holds")
+            << e29 << "Archivace_3" << "pocetZaznamuVExterniPameti" << "32768" << int(GroupArchive)
+            << "B, ELVOR má 262144 B";
+        QTest::newRow("trigger type") << e20 << "Archivace_0" << "archType" << "4" << int(GroupArchive)
+                                      << "[Archivace_0] archType=4 je mimo rozsah 0 až 3";
+    }
+    void valuesTheDeviceDoesNotTakeAreRefused()
+    {
+        QFETCH(Profile, profile);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, group);
+        QFETCH(QString, reason);
+        const QString path = saveFrom(profile);
+        {
+            SimDevice a(profile);
+            DeviceStateImage img;
+            ParameterLoad unchanged(a.commands, img, 1250);
+            unchanged.prepare(path);
+            QVERIFY2(unchanged.groupEnabled(group), qPrintable(unchanged.groupRefusal(group)));
+        }
+        {
+            IniFile ini(path);
+            QVERIFY(ini.hasKey(section, key));
+            ini.writeString(section, key, value);
+            ini.save();
+        }
+        SimDevice b(profile);
+        DeviceStateImage img;
+        ParameterLoad load(b.commands, img, 1250);
+        load.prepare(path);
+        QVERIFY(!load.groupEnabled(group));
+        QVERIFY2(load.groupRefusal(group).contains(reason), qPrintable(load.groupRefusal(group)));
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, Answer::No, Answer::Yes};
+        b.log->clear();
+        const auto results = load.run({group}, prompter);
+        QCOMPARE(int(results->at(group)), int(ParameterLoad::Result::NotRun));
+        QVERIFY(b.log->writes().isEmpty());
+    }
+
+    // A list count that is not a number stops the load instead of erasing the device's list.
+    void countThatIsNotANumberStopsTheLoad_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("beyond 64 bits") << "99999999999999999999";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("with a note") << "3 ;poznamka";
+    }
+    void countThatIsNotANumberStopsTheLoad()
+    {
+        QFETCH(QString, count);
+        const QString path = saveFrom(Profile::Elvor29);
+        {
+            IniFile ini(path);
+            ini.writeString("MBusA", "Pocet", count);
+            ini.save();
+        }
+        SimDevice b(Profile::Elvor29);
+        const QByteArray list = b.bytes(XCommunication, 0x40000000);
+        DeviceStateImage img;
+        ParameterLoad load(b.commands, img, 1250);
+        b.log->clear();
+        try {
+            load.prepare(path);
+            QFAIL("no error");
+        } catch (const InputError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("[MBusA] Pocet=") + count), qPrintable(e.message()));
+        }
+        QVERIFY(b.log->writes().isEmpty());
+        QCOMPARE(b.bytes(XCommunication, 0x40000000), list);
     }
 
     // One group's failure marks Err and the next group is still written.
@@ -541,6 +772,10 @@ private Q_SLOTS:
         QCOMPARE(reported, (QList<int>{0, 1, 5}));
         QCOMPARE(ParameterLoad::memoLines(*results).mid(0, 6), (QStringList{"Err", "OK", "", "", "", "OK"}));
         QVERIFY(prompter.messages.isEmpty());   // the error itself is not shown
+        // but kept for a caller that reports it.
+        QCOMPARE(load.failure(GroupSettings).returnCode, 22);
+        QVERIFY(!load.failure(GroupSettings).message.isEmpty());
+        QCOMPARE(load.failure(GroupCircuitName).message, QString());
     }
 
     // Set-up errors end the command before anything is written.
@@ -549,7 +784,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("fileContent");   // empty: the saved file
         QTest::addColumn<int>("refusedCode");          // -1: none
         QTest::addColumn<quint32>("refusedSubcode");
-        QTest::newRow("constant that is no number") << QByteArray("[UZKONST]\r\nPocet=1\r\nItem0=x\r\n") << -1 << 0u;
+        QTest::newRow("constant that is no number") << QByteArray("[IDENT]\r\n[UZKONST]\r\nPocet=1\r\nItem0=x\r\n") << -1 << 0u;
+        QTest::newRow("not a parameter file") << QByteArray("[Okruh]\r\nNazev1=x\r\n") << -1 << 0u;
         QTest::newRow("identity") << QByteArray() << int(XElvor) << 0x30000000u;
         QTest::newRow("message list") << QByteArray() << int(XErrors) << 0x40000000u;
         QTest::newRow("archive memory") << QByteArray() << int(XArchiveCfg) << 0x18000000u;

@@ -211,32 +211,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DeviceError, StateDump(dev.commands, img, 1250));
     }
 
-    // Objects some devices lack: the dump goes on and that part of the image stays as it was.
-    void tolerantStepsKeepTheImage_data()
+    // Objects some devices lack: the dump goes on and that part is absent. Nothing of what the
+    // image held before (another device's dump) stays in any part.
+    void tolerantStepsLeaveTheirPartAbsent_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<quint32>("subcode");
-        QTest::addColumn<QString>("part");
-        QTest::newRow("identity") << int(XElvor) << 0x30000000u << "serial";
-        QTest::newRow("operating pages") << int(XDisplay) << 0x44000000u << "pages";
-        QTest::newRow("general settings") << int(XConfig) << 0u << "settings";
-        QTest::newRow("circuit name") << int(XElvor) << 0x18000000u << "name";
-        QTest::newRow("menu 1 other refusal") << int(XDisplay) << 0x10000000u << "menu 1";
-        QTest::newRow("menu 2") << int(XDisplay) << 0x20000000u << "menu 2";
-        QTest::newRow("error flags") << int(XErrors) << 0x40000000u << "flags";
-        QTest::newRow("balance") << int(XBalance) << 0x70000000u << "balance";
-        QTest::newRow("telegram M-Bus A") << int(XCommunication) << 0x40000000u << "telegram";
-        QTest::newRow("user sums") << int(XUsrSum) << 0x03000000u << "user sums";
-        QTest::newRow("metrological constants") << int(XConst) << 0x21000000u << "metro";
+        QTest::addColumn<int>("part");   // -1: no part is absent
+        QTest::newRow("identity") << int(XElvor) << 0x30000000u << int(ImagePart::Identity);
+        QTest::newRow("operating pages") << int(XDisplay) << 0x44000000u << int(ImagePart::MenuLength);
+        QTest::newRow("general settings") << int(XConfig) << 0u << int(ImagePart::Settings);
+        QTest::newRow("circuit name") << int(XElvor) << 0x18000000u << int(ImagePart::CircuitName);
+        QTest::newRow("menu 1 other refusal") << int(XDisplay) << 0x10000000u << int(ImagePart::Menu1);
+        QTest::newRow("menu 2: not read") << int(XDisplay) << 0x20000000u << -1;
+        QTest::newRow("error flags") << int(XErrors) << 0x40000000u << int(ImagePart::ErrorFlags);
+        QTest::newRow("balance") << int(XBalance) << 0x70000000u << int(ImagePart::Balance);
+        QTest::newRow("telegram M-Bus A") << int(XCommunication) << 0x40000000u << int(ImagePart::MbusA);
+        QTest::newRow("telegram Modbus B") << int(XCommunication) << 0x61000000u << int(ImagePart::ModbusB);
+        QTest::newRow("user sums") << int(XUsrSum) << 0x03000000u << int(ImagePart::UserSums);
+        QTest::newRow("metrological constants count 0") << int(XConst) << 0x21000000u << -1;
     }
-    void tolerantStepsKeepTheImage()
+    void tolerantStepsLeaveTheirPartAbsent()
     {
         QFETCH(int, code);
         QFETCH(quint32, subcode);
-        QFETCH(QString, part);
+        QFETCH(int, part);
         SimDevice dev(Profile::Elvor29);
         DeviceStateImage img;
-        // Marks that show whether a step changed the image.
+        // Marks of an earlier dump.
         img.serial = QStringLiteral("stary");
         img.menuEntries = 99;
         img.settings = QByteArray(40, '\x11');
@@ -246,26 +248,37 @@ private Q_SLOTS:
         img.errorFlags = "xyz";
         img.balance = QByteArray(20, '\x33');
         img.telegrams[0] = "abc";
+        img.telegrams[3] = "def";
         img.userSums = "0123456789";
         img.metroConstants = "abcd";
+        img.absent.set(size_t(ImagePart::Balance));
         // A refusal that is not a not-present code: nothing falls back.
         dev.store().setNotPresent(quint8(code), subcode, 22);
         StateDump(dev.commands, img, 1250);
-        const QHash<QString, bool> kept = {
-            {"serial", img.serial == QLatin1String("stary")},
-            {"pages", img.menuEntries == 99},
-            {"settings", img.settings == QByteArray(40, '\x11')},
-            {"name", img.circuitName1 == QLatin1String("stary")},
-            {"menu 1", img.menus[0] == QByteArray(DeviceStateImage::MenuCapacity, '\x22') && img.menuXor},
-            {"menu 2", !img.menu2Read},
-            {"flags", img.errorFlags == "xyz"},
-            {"balance", img.balance == QByteArray(20, '\x33')},
-            {"telegram", img.telegrams[0] == "abc"},
-            {"user sums", img.userSums == "0123456789"},
-            {"metro", img.metroConstants.isEmpty()},   // missing metrological constants count 0
-        };
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            QVERIFY2(it.value() == (it.key() == part), qPrintable(it.key()));
+        std::bitset<size_t(ImagePart::Count)> absent;
+        if (part >= 0)
+            absent.set(size_t(part));
+        QCOMPARE(img.absent.to_string(), absent.to_string());
+        QVERIFY(img.serial != QLatin1String("stary"));
+        QVERIFY(img.menuEntries != 99);
+        QVERIFY(img.settings != QByteArray(40, '\x11'));
+        QVERIFY(img.circuitName1 != QLatin1String("stary"));
+        QVERIFY(img.menus[0] != QByteArray(DeviceStateImage::MenuCapacity, '\x22'));
+        QCOMPARE(img.menu2Read, code != XDisplay || subcode != 0x20000000u);
+        QVERIFY(img.errorFlags != "xyz");
+        QVERIFY(img.balance != QByteArray(20, '\x33'));
+        QVERIFY(img.telegrams[0] != "abc");
+        QVERIFY(img.telegrams[3] != "def");
+        QVERIFY(img.userSums != "0123456789");
+        QVERIFY(img.metroConstants != "abcd");
+        // What an absent part holds is the empty image's.
+        const DeviceStateImage empty;
+        if (part == int(ImagePart::Settings))
+            QCOMPARE(img.settings, empty.settings);
+        if (part == int(ImagePart::MbusA))
+            QCOMPARE(img.telegrams[0], QByteArray());
+        if (part == int(ImagePart::Identity))
+            QCOMPARE(img.serial, QString());
     }
 
     // Everything else ends the dump, and the save writes no file.

@@ -132,6 +132,8 @@ private Q_SLOTS:
     void badWritesAreRefusedAndChangeNothing();
     void deviceReportedFieldsSurviveAWrite_data();
     void deviceReportedFieldsSurviveAWrite();
+    void settingsRecordIsStoredAsSent_data();
+    void settingsRecordIsStoredAsSent();
     void settingsRecordMatchesItsTextLists_data();
     void settingsRecordMatchesItsTextLists();
     void serialLineGenerationsHaveTheirLayouts_data();
@@ -400,9 +402,6 @@ void TstConfigContent::deviceReportedFieldsSurviveAWrite_data()
     QTest::addColumn<int>("written");
 
     const Profile e29 = Profile::Elvor29, e20 = Profile::Elvor20;
-    // A parameter file carries zeros where the device reports: tick rate and last clock setting.
-    QTest::newRow("settings tick rate") << e29 << 9 << 0u << 4 << 4 << 0;
-    QTest::newRow("settings last clock setting") << e20 << 9 << 0u << 8 << 4 << 0;
     // The PC writes the "connected over this line" flag as 0.
     QTest::newRow("24-byte line A PC flag") << e29 << 8 << 0u << 2 << 1 << 0x30;
     QTest::newRow("8-byte line A PC flag") << e20 << 8 << 0u << 1 << 1 << 0x05;
@@ -429,6 +428,34 @@ void TstConfigContent::deviceReportedFieldsSurviveAWrite()
     rec.replace(offset, width, field);
     QCOMPARE(d.write(quint8(code), subcode, rec), 0);
     QCOMPARE(d.bytes(quint8(code), subcode), before);
+}
+
+// Like the device, the settings record keeps what it is sent, the tick rate and the last clock
+// setting included: a writer that does not send the device's own values back shows.
+void TstConfigContent::settingsRecordIsStoredAsSent_data()
+{
+    QTest::addColumn<Profile>("profile");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<quint32>("written");
+    QTest::newRow("tick rate zero") << Profile::Elvor29 << 4 << 0u;
+    QTest::newRow("tick rate changed") << Profile::Elvor20 << 4 << 50u;
+    QTest::newRow("last clock setting zero") << Profile::Elvor20 << 8 << 0u;
+}
+
+void TstConfigContent::settingsRecordIsStoredAsSent()
+{
+    QFETCH(Profile, profile);
+    QFETCH(int, offset);
+    QFETCH(quint32, written);
+    Device d(profile);
+    QByteArray rec = d.bytes(9, 0);
+    QVERIFY(u32At(rec, offset) != written);
+    rec[offset] = char(written & 0xFF);
+    rec[offset + 1] = char((written >> 8) & 0xFF);
+    rec[offset + 2] = char((written >> 16) & 0xFF);
+    rec[offset + 3] = char((written >> 24) & 0xFF);
+    QCOMPARE(d.write(9, 0, rec), 0);
+    QCOMPARE(d.bytes(9, 0).toHex(), rec.toHex());
 }
 
 // ---- records and their text lists --------------------------------------------------------------

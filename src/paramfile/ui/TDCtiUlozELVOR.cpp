@@ -171,7 +171,13 @@ void TDCtiUlozELVOR::fill()
     security_->setText(securityText(id));
     groups_->clear();
     for (int g = 0; g < LoadGroupCount; ++g) {
-        auto *item = new QListWidgetItem(load_->groupText(g), groups_);
+        // A group the file lacks or holds with a value the device does not take says why.
+        const QString refusal = load_->groupRefusal(g);
+        auto *item = new QListWidgetItem(refusal.isEmpty() ? load_->groupText(g)
+                                                           : load_->groupText(g) + QStringLiteral("  (nedostupné: ")
+                                                                 + refusal + QLatin1Char(')'),
+                                         groups_);
+        item->setToolTip(refusal);
         item->setCheckState(Qt::Unchecked);
         // A group that does not fit the device cannot be ticked.
         item->setFlags(load_->groupEnabled(g) ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags);

@@ -29,7 +29,7 @@
 // | 8 | 0x10000000 / 0x20000000 / 0x30000000 | byte orders 4 B / M-Bus+ lengths + UART total 10 B / M-Bus lengths 4 B | W (lengths must sum to the total) | 16 | present |
 // | 8 | 0x40000000 + L | M-Bus telegram of line L, 1 B per item (stream read of L = 0: item catalogue, text) | W, items < catalogue size | lines A, B; 20 items | lines A..D; 14 items |
 // | 8 | 0x60000000 + L | Modbus telegram of line L | W | lines A, B (B empty) | 16 |
-// | 9 | 0 | device settings 40 B (text: display languages) | W 40 B; offsets 4..11 (tick rate, last clock setting) stay the device's | T = 1000 | T = 100 |
+// | 9 | 0 | device settings 40 B (text: display languages) | W 40 B, stored as sent (tick rate and last clock setting too) | T = 1000 | T = 100 |
 // | 9 | 0x40000000 | text encodings, text | read | 2 | 1 |
 // | 11 | 0 | status and battery record 20 B (text: 5 names) | read; write refused 22 (service jumper) | | |
 // | 12 | 0x42000000 | page catalogue for the user menus, text, N lines | read | | |

@@ -197,18 +197,10 @@ void installDeviceSettings(ObjectStore &store, Profile profile, SimClock &clock)
         return w;
     });
 
-    // Device settings: the tick rate and the time of the last clock setting are the device's own;
-    // a record written from a parameter file may carry zeros there, and a tick rate of zero would
-    // leave every period of the dialog without a unit.
+    // Device settings: stored as sent, the tick rate and the time of the last clock setting
+    // included, so a writer that does not send the device's own values back shows.
     const quint32 lastClockSetting = pkTimeFromSeconds(installedAt - 2 * 86400 - 3 * 3600);
-    defineRecord(store, 9, 0, deviceSettings(profile, lastClockSetting),
-                 [s](const QByteArray &w, const QByteArray &held) {
-                     if (w.size() != 40)
-                         refuseLength(*s, int(w.size()), 40);
-                     QByteArray kept = w;
-                     kept.replace(4, 8, held.mid(4, 8));
-                     return kept;
-                 },
+    defineRecord(store, 9, 0, deviceSettings(profile, lastClockSetting), exactLength(store, 40),
                  displayLanguages(profile));
     defineReadOnly(store, 9, 0x40000000, textBytes(store, textEncodings(profile)),
                    textEncodings(profile));

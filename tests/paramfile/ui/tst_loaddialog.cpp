@@ -1,9 +1,11 @@
 #include "paramfile/ParamSim.h"
 #include "support/ScriptedPrompter.h"
 
+#include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "paramfile/DeviceStateImage.h"
+#include "paramfile/ParameterLoad.h"
 #include "paramfile/ParameterSave.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
@@ -48,11 +50,14 @@ private Q_SLOTS:
         QVERIFY(dialog.windowTitle().endsWith(QStringLiteral("elvor20.e20\"")));
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("ChNastavit"));
         QCOMPARE(list->count(), 16);
-        // Another menu length, other outputs, another calculation version.
-        for (int g : {0, 1, 10, 12})
+        // Another menu length, other outputs, another calculation version; the file's device
+        // has no Modbus lists.
+        for (int g : {0, 1, 10})
             QVERIFY(list->item(g)->flags() & Qt::ItemIsUserCheckable);
-        for (int g : {2, 3, 4, 5, 6, 7, 8, 9, 15})
+        for (int g : {2, 3, 4, 5, 6, 7, 8, 9, 12, 15})
             QVERIFY2(!(list->item(g)->flags() & Qt::ItemIsEnabled), qPrintable(list->item(g)->text()));
+        QCOMPARE(list->item(12)->toolTip(), QStringLiteral("sekci [ModBusA] se při uložení nepodařilo načíst z ELVORu"));
+        QCOMPARE(list->item(7)->toolTip(), QString());
         QCOMPARE(list->item(15)->text(), QStringLiteral("Archivace !! nastavení smaže uložená data !!"));
     }
 
@@ -110,7 +115,7 @@ private Q_SLOTS:
         const QString path = dir_.filePath(QStringLiteral("spatny.e20"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[MKKONST]\r\nPocet=1\r\nItem0=1.2.3\r\n");
+        f.write("[IDENT]\r\n[MKKONST]\r\nPocet=1\r\nItem0=1.2.3\r\n");
         f.close();
         SimDevice dev(Profile::Elvor29);
         Settings settings(dir_.path() + QLatin1Char('/'));
@@ -121,6 +126,66 @@ private Q_SLOTS:
         QCOMPARE(prompter_.messages.size(), 1);
         QVERIFY(prompter_.messages.first().contains(QStringLiteral("'1.2.3' není platné desetinné číslo")));
         QVERIFY(dev.log->writes().isEmpty());
+    }
+
+    // A group the file lacks is shown as not available, with the reason, and cannot be ticked.
+    void groupTheFileLacksSaysWhy()
+    {
+        const QString path = saveFrom(Profile::Elvor29);
+        {
+            IniFile ini(path);
+            ini.eraseSection("Okruh");
+            ini.save();
+        }
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QVERIFY(dialog.prepare(path));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("ChNastavit"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Název okruhu  ( )  (nedostupné: v souboru chybí sekce [Okruh])"));
+        QVERIFY(!(list->item(1)->flags() & Qt::ItemIsEnabled));
+        QCOMPARE(list->item(1)->toolTip(), QStringLiteral("v souboru chybí sekce [Okruh]"));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("ELVOR - (podsvětlení displeje, jazyk,..."));
+    }
+
+    // Saving two devices one after the other in the window: what the second device does not
+    // answer stays out of its file instead of coming from the first device's dump.
+    void saveOfASecondDeviceCarriesNothingOfTheFirst()
+    {
+        SimDevice dev(Profile::Elvor29);
+        sim::VirtualDevice &second = dev.bus->addDevice(1, Profile::Elvor29);
+        dev.commands.writeBlock(XCommunication, 0x40000000, QByteArray::fromHex("0a0b0c"));
+        for (auto [code, subcode] : {std::pair<quint8, quint32>{XConfig, 0}, {XElvor, 0x18000000}, {XErrors, 0x40000000},
+                                     {XCommunication, 0x40000000}, {XUsrSum, 0x03000000}, {XBalance, 0x70000000}})
+            second.store().setNotPresent(code, subcode, 22);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        const QString first = dir_.filePath(QStringLiteral("a.e20"));
+        const QString other = dir_.filePath(QStringLiteral("b.e20"));
+        prompter_.fileNames = {first, other};
+        saveParametersInteractive(dev.commands, settings, nullptr);
+        dev.link.setStationAddress(1);
+        saveParametersInteractive(dev.commands, settings, nullptr);
+        QCOMPARE(prompter_.messages.size(), 2);
+        QVERIFY(IniFile(first).hasKey("MBusA", "Item2"));
+
+        const IniFile b(other);
+        QCOMPARE(b.readString("IDENT", "serial"), second.serial());
+        QCOMPARE(b.readString("IDENT", "nenacteno"), QStringLiteral("SetELVOR,Okruh,ErrMsg,USRSUMY,MBusA,Bilance"));
+        for (const char *section : {"Okruh", "ErrMsg", "USRSUMY", "MBusA", "Bilance"})
+            QVERIFY2(!b.hasSection(section), section);
+        QVERIFY(!b.hasKey("SetELVOR", "refreshValues"));
+        QVERIFY(b.hasSection("MBusB"));
+
+        // Loading that file (into the first device) offers none of those groups and says why.
+        dev.link.setStationAddress(0);
+        DeviceStateImage img;
+        ParameterLoad load(dev.commands, img, 1250);
+        load.prepare(other);
+        for (int g : {GroupSettings, GroupCircuitName, GroupMessages, GroupMbusA}) {
+            QVERIFY(!load.groupEnabled(g));
+            QVERIFY2(load.groupRefusal(g).contains(QStringLiteral("nepodařilo načíst z ELVORu")),
+                     qPrintable(load.groupRefusal(g)));
+        }
     }
 
     void saveMenuItemWritesTheFile()
