@@ -26,13 +26,8 @@ QStringList CatalogueReader::readHints(const VariableGroup &group)
 {
     if (!group.hasHints)
         return {};
-    try {
-        return readTextObject(commands_, group.command, group.hintsSubcode(), codePage_).lines();
-    } catch (const DeviceError &e) {
-        if (isNotPresent(e.returnCode()))
-            return {};
-        throw;
-    }
+    const std::optional<TextObject> hints = readOptionalTextObject(commands_, group.command, group.hintsSubcode(), codePage_);
+    return hints ? hints->lines() : QStringList();
 }
 
 std::optional<GroupLimits> CatalogueReader::readLimits(const VariableGroup &group)

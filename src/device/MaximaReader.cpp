@@ -10,17 +10,6 @@ namespace {
 
 constexpr quint8 kMaxima = XMaxima;
 
-TextObject optionalText(DeviceCommands &commands, quint32 subcode, int codePage)
-{
-    try {
-        return readTextObject(commands, kMaxima, subcode, codePage);
-    } catch (const DeviceError &e) {
-        if (!isNotPresent(e.returnCode()))
-            throw;
-        return {};
-    }
-}
-
 } // namespace
 
 MaximaReading MaximaReader::read(bool previous)
@@ -76,6 +65,7 @@ MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage)
 
 MaximaHints readMaximaHints(DeviceCommands &commands, int codePage)
 {
-    return {optionalText(commands, MaximaHintsSubcode, codePage), optionalText(commands, PeakHintsSubcode, codePage)};
+    return {readOptionalTextObject(commands, kMaxima, MaximaHintsSubcode, codePage).value_or(TextObject()),
+            readOptionalTextObject(commands, kMaxima, PeakHintsSubcode, codePage).value_or(TextObject())};
 }
 } // namespace elvor

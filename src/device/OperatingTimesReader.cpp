@@ -29,13 +29,7 @@ QStringList readOperatingTimeNames(DeviceCommands &commands, int codePage)
 
 TextObject readOperatingTimeHints(DeviceCommands &commands, int codePage)
 {
-    try {
-        return readTextObject(commands, XTime, OperatingTimeHintsSubcode, codePage);
-    } catch (const DeviceError &e) {
-        if (!isNotPresent(e.returnCode()))
-            throw;
-        return {};
-    }
+    return readOptionalTextObject(commands, XTime, OperatingTimeHintsSubcode, codePage).value_or(TextObject());
 }
 
 QList<quint32> readOperatingTimes(DeviceCommands &commands)

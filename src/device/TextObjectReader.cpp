@@ -1,12 +1,25 @@
 #include "device/TextObjectReader.h"
 
 #include "link/DeviceCommands.h"
+#include "link/LinkError.h"
 
 namespace elvor {
 
 TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage)
 {
     return TextObject::decode(commands.readStream(code, subcode), codePage);
+}
+
+std::optional<TextObject> readOptionalTextObject(DeviceCommands &commands, quint8 code, quint32 subcode,
+                                                 int codePage)
+{
+    try {
+        return readTextObject(commands, code, subcode, codePage);
+    } catch (const DeviceError &e) {
+        if (!isNotPresent(e.returnCode()))
+            throw;
+        return std::nullopt;
+    }
 }
 
 } // namespace elvor

@@ -55,13 +55,7 @@ void SumsGrid::loadHintsOnce()
     if (hintsLoaded_)
         return;
     hintsLoaded_ = true;
-    TextObject hints;
-    try {
-        hints = readTextObject(commands_, code_, SumHintsSubcode, codePage_);
-    } catch (const DeviceError &e) {
-        if (!isNotPresent(e.returnCode()))
-            throw;
-    }
+    const TextObject hints = readOptionalTextObject(commands_, code_, SumHintsSubcode, codePage_).value_or(TextObject());
     for (int i = 0; i < grid_->rowCount() && i < hints.count(); ++i)
         setRowHint(grid_, i, hints.line(i));
 }
