@@ -45,6 +45,12 @@ const TextRegistration texts{
     {"SetParamELVOR", "MazuBlok2", "Mažu prostor pro blok číslo 2"},
     {"SetParamELVOR", "MazuBlok3", "Mažu prostor pro blok číslo 3"},
     {"SetParamELVOR", "MazuBlok4", "Mažu prostor pro blok čislo 4"},
+    {"SetParamELVOR", "MimoSeznam", "[%1] %2=%3 je mimo seznam ELVORu (%4 položek)"},
+    {"SetParamELVOR", "MimoRozsah", "[%1] %2=%3 je mimo rozsah %4 až %5"},
+    {"SetParamELVOR", "NeniRezim", "[%1] mode=%2 není režim výstupu"},
+    {"SetParamELVOR", "NeniPocetZaznamu", "[%1] pocetZaznamuVExterniPameti=%2 není počet záznamů, který archiv přijme"},
+    {"SetParamELVOR", "MaloPameti", "archivace ze souboru potřebuje %1 B, ELVOR má %2 B"},
+    {"SetParamELVOR", "JinaDelkaZaznamu", "ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B"},
 };
 
 QString text(const char *key, const char *czech)
@@ -87,12 +93,12 @@ bool beyond(qint64 index, int listLength) { return listLength >= 0 && index >= l
 
 QString outOfList(const QString &sec, const QString &key, qint64 value, int listLength)
 {
-    return QStringLiteral("[%1] %2=%3 je mimo seznam ELVORu (%4 položek)").arg(sec, key).arg(value).arg(listLength);
+    return text("MimoSeznam", "[%1] %2=%3 je mimo seznam ELVORu (%4 položek)").arg(sec, key).arg(value).arg(listLength);
 }
 
 QString outOfRange(const QString &sec, const QString &key, qint64 value, qint64 min, qint64 max)
 {
-    return QStringLiteral("[%1] %2=%3 je mimo rozsah %4 až %5").arg(sec, key).arg(value).arg(min).arg(max);
+    return text("MimoRozsah", "[%1] %2=%3 je mimo rozsah %4 až %5").arg(sec, key).arg(value).arg(min).arg(max);
 }
 
 // A value of the file that the device does not take, so that the group is refused before
@@ -132,16 +138,17 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
         const PulseOutputRecord r = PulseOutputRecord::decode(bytes, form);
         if (beyond(r.index(), d.sums))
             return outOfList(sec, S("index"), r.index(), d.sums);
+        const PulseOutputRecord::Layout &at = PulseOutputRecord::layout(form);
         if (form == RecordForm::Newer) {
             // Bits 0 and 1 the mode (0 to 2), bit 2 the polarity.
-            const quint8 mode = readU8(bytes, 17);
+            const quint8 mode = readU8(bytes, at.mode);
             if ((mode & 0x03) > 2 || (mode & ~0x07) != 0)
-                return QStringLiteral("[%1] mode=%2 není režim výstupu").arg(sec).arg(mode);
+                return text("NeniRezim", "[%1] mode=%2 není režim výstupu").arg(sec).arg(mode);
         } else {
-            if (readU8(bytes, 13) > 2)
-                return outOfRange(sec, S("rezim"), readU8(bytes, 13), 0, 2);
-            if (readU8(bytes, 14) > 1)
-                return outOfRange(sec, S("inverted"), readU8(bytes, 14), 0, 1);
+            if (readU8(bytes, at.rezim) > 2)
+                return outOfRange(sec, S("rezim"), readU8(bytes, at.rezim), 0, 2);
+            if (readU8(bytes, at.inverted) > 1)
+                return outOfRange(sec, S("inverted"), readU8(bytes, at.inverted), 0, 1);
         }
         return {};
     }
@@ -172,14 +179,15 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
                                       ArchiveBlock::Operators - 1);
             const auto &counts = ArchiveBlock::RecordCounts;
             if (std::find(counts.begin(), counts.end(), block.recordCount()) == counts.end())
-                return QStringLiteral("[%1] pocetZaznamuVExterniPameti=%2 není počet záznamů, který archiv přijme")
+                return text("NeniPocetZaznamu",
+                            "[%1] pocetZaznamuVExterniPameti=%2 není počet záznamů, který archiv přijme")
                     .arg(sec)
                     .arg(block.recordCount());
             if (block.variableCount() > ArchiveBlock::MaxVariables)
                 return outOfRange(sec, S("pocetHodnotVBloku"), block.variableCount(), 0, ArchiveBlock::MaxVariables);
         }
         if (config.usedSpace() > qint64(d.archiveMemory))
-            return QStringLiteral("archivace ze souboru potřebuje %1 B, ELVOR má %2 B")
+            return text("MaloPameti", "archivace ze souboru potřebuje %1 B, ELVOR má %2 B")
                 .arg(config.usedSpace())
                 .arg(d.archiveMemory);
         return {};
@@ -188,12 +196,14 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
     }
 }
 
-// The number of lines of a device list, or -1 when the device does not answer it.
+// The number of lines of a device list, or -1 when the device does not give it (any refusal: the
+// device then judges the value itself). An empty list is a real answer and stays 0. A link that
+// fails passes on like the rest of the shape's reads, rather than skipping the checks unseen.
 int listLength(DeviceCommands &c, quint8 code, quint32 subcode, int codePage)
 {
     try {
         return int(readTextObject(c, code, subcode, codePage).count());
-    } catch (const ElvorError &) {
+    } catch (const DeviceError &) {
         return -1;
     }
 }
@@ -317,12 +327,12 @@ bool ParameterLoad::groupEnabled(int group) const
 
 QString ParameterLoad::groupRefusal(int group) const
 {
-    // A group the file lacks says so even when its defaults do not fit the device either.
-    if (group >= 0 && group < LoadGroupCount && !report_.gaps[size_t(group)].isEmpty())
-        return report_.gaps[size_t(group)];
-    if (!loadGroupEnabled(group, image_, device_))
-        return {};
-    return loadGroupRefusal(group, image_, report_, device_);
+    // A group the file lacks says so even when its defaults do not fit the device either; one
+    // that does not fit the device says nothing more than its text shows.
+    const QString refusal = loadGroupRefusal(group, image_, report_, device_);
+    if (refusal.isEmpty() || report_.gaps[size_t(group)] == refusal || loadGroupEnabled(group, image_, device_))
+        return refusal;
+    return {};
 }
 
 std::optional<QList<ParameterLoad::Result>> ParameterLoad::run(const QSet<int> &ticked, Prompter &prompter,
@@ -438,7 +448,7 @@ QByteArray ParameterLoad::withFileFields(quint8 code, quint32 subcode, const QBy
 {
     const QByteArray device = commands_.readBlock(code, subcode);
     if (device.size() != file.size())
-        throw InputError(QStringLiteral("ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B")
+        throw InputError(text("JinaDelkaZaznamu", "ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B")
                              .arg(code)
                              .arg(subcode, 8, 16, QLatin1Char('0'))
                              .arg(device.size())
