@@ -4,7 +4,7 @@
 #include "link/AddressSearch.h"
 #include "link/LinkError.h"
 #include "link/PortSetup.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultPlan.h"
 
 #include <QTest>
 
@@ -202,7 +202,7 @@ void TestAddressSearch::answerOtherThanAcknowledgeIsAbsent()
     addSearchDevices(*f.bus);
     f.open(0, 9600);
     f.link.setMaxRetransmission(3);
-    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("wrong-start")));
+    f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("wrong-start")));
     AddressSearch search(f.commands);
     QCOMPARE(search.run(5, 5), QList<int>{});
     QCOMPARE(f.bus->requestCount(), 3u);   // every attempt was spent

@@ -108,7 +108,7 @@ void TestShellWindows::progressFollowsALongRead()
 
     // A failing transfer hides the window too.
     device->setMaxReplyPayload(100);
-    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("silence#3-100")));
+    f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence#3-100")));
     QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
     QVERIFY(!progress.isVisible());
 }
