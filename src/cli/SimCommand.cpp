@@ -43,7 +43,7 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
     const CommandArgs a(args, {QStringLiteral("--profile"), QStringLiteral("--address"), QStringLiteral("--faults"),
                                QStringLiteral("--seed")},
                         {QStringLiteral("--pty"), QStringLiteral("--wire-time")});
-    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--wire-time]"));
+    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time]"));
     if (!a.flag(QStringLiteral("--pty")))
         throw UsageError(QStringLiteral("sim needs --pty"));
     const sim::Profile profile = profileOf(a.value(QStringLiteral("--profile")).value_or(options.profile));
