@@ -21,12 +21,14 @@ const char kUsage[] =
     "commands: ports | identify | read CODE SUBCODE [--text] [--from N] [--to N]\n"
     "          | write CODE SUBCODE HEXBYTES [--block-size N] | clock [--set now|'D.M.YYYY H:MM:SS']\n"
     "          | search [--from A] [--to B] [--probe-timeout MS]\n"
-    "          | sim --pty [--profile P] [--address N] [--faults FAULTS]\n"
+    "          | sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time]\n"
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
     "          | table make-sample FILE --rows N\n"
     "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"
     "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n"
-    "          | params save FILE | params show FILE | params load FILE --groups LIST [--yes]\n";
+    "          | params save FILE | params show FILE\n"
+    "          | params load FILE --groups LIST [--yes] [--file-names]\n"
+    "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
 {

@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
 #include "base/Errors.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultPlan.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
@@ -43,7 +43,7 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
     const CommandArgs a(args, {QStringLiteral("--profile"), QStringLiteral("--address"), QStringLiteral("--faults"),
                                QStringLiteral("--seed")},
                         {QStringLiteral("--pty"), QStringLiteral("--wire-time")});
-    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--wire-time]"));
+    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time]"));
     if (!a.flag(QStringLiteral("--pty")))
         throw UsageError(QStringLiteral("sim needs --pty"));
     const sim::Profile profile = profileOf(a.value(QStringLiteral("--profile")).value_or(options.profile));
@@ -52,9 +52,9 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
         : quint8(0);
     auto bus = sim::SimBus::withDevice(address, profile, sim::AnySpeed);
     if (const auto faultList = a.value(QStringLiteral("--faults"))) {
-        sim::FaultSpec faults;
+        sim::FaultPlan faults;
         try {
-            faults = sim::FaultSpec::parse(*faultList);
+            faults = sim::FaultPlan::parse(*faultList);
         } catch (const InputError &e) {
             throw UsageError(QStringLiteral("--faults: %1").arg(e.message()));
         }

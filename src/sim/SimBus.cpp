@@ -42,13 +42,13 @@ QList<std::shared_ptr<VirtualDevice>> SimBus::devices() const
     return list;
 }
 
-void SimBus::setFaults(FaultSpec faultList, quint64 seed)
+void SimBus::setFaults(FaultPlan faultList, quint64 seed)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     faults_.reset(std::move(faultList), seed);
 }
 
-FaultSpec SimBus::faults() const
+FaultPlan SimBus::faults() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     return faults_.faults();
@@ -74,20 +74,20 @@ bool SimBus::hears(quint32 deviceBaud, Parity deviceParity, quint32 portBaud, st
 BusAnswer SimBus::exchange(const QByteArray &frame, quint32 baudRate, std::optional<Parity> parity)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    const FaultPlan plan = faults_.next();
+    const RequestFaults struck = faults_.next();
     BusAnswer answer;
-    if (plan.silence)
+    if (struck.silence)
         return answer;
 
     const auto station = DeviceFrames::station(frame);
-    if (plan.deviceError >= 0) {
+    if (struck.deviceError >= 0) {
         // Refused by the first device that would have taken the request; a broadcast stays
         // unanswered as always.
         if (!station || *station == VirtualDevice::Broadcast)
             return answer;
         for (const Member &m : members_) {
             if (hears(m.baudRate, m.parity, baudRate, parity) && m.device->hearsStation(*station)) {
-                answer.bytes = m.device->errorReplyTo(frame, quint8(plan.deviceError));
+                answer.bytes = m.device->errorReplyTo(frame, quint8(struck.deviceError));
                 break;
             }
         }
@@ -99,9 +99,9 @@ BusAnswer SimBus::exchange(const QByteArray &frame, quint32 baudRate, std::optio
     }
     if (answer.bytes.isEmpty())
         return answer;
-    for (const FaultItem &f : plan.corruptions)
+    for (const FaultItem &f : struck.corruptions)
         answer.bytes = FaultInjector::corrupt(answer.bytes, f);
-    answer.delayMs = plan.delayMs;
+    answer.delayMs = struck.delayMs;
     return answer;
 }
 

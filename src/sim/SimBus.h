@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transport/Transport.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultPlan.h"
 #include "sim/VirtualDevice.h"
 
 #include <QList>
@@ -24,7 +24,7 @@ struct BusAnswer {
 // each at its speed); a device at AnySpeed hears every request. A PC port with mark parity
 // ("ignore") reaches devices without parity: the mark bit reads as an extra stop bit.
 //
-// Every request frame the PC sends is counted and may be spoiled by the bus's faults (FaultSpec).
+// Every request frame the PC sends is counted and may be spoiled by the bus's faults (FaultPlan).
 // When several devices answer the same request (the same address, or 254), their answers follow
 // each other on the line and the PC gets them garbled together, as on a real bus.
 //
@@ -48,8 +48,8 @@ public:
     VirtualDevice *device(quint8 address) const;
     QList<std::shared_ptr<VirtualDevice>> devices() const;
 
-    void setFaults(FaultSpec faultList, quint64 seed = 1);
-    FaultSpec faults() const;
+    void setFaults(FaultPlan faultList, quint64 seed = 1);
+    FaultPlan faults() const;
     // Requests seen since the faults were last set.
     quint64 requestCount() const;
 

@@ -34,7 +34,8 @@ TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
     LProgress->setAlignment(Qt::AlignCenter);
     column->addWidget(LProgress);
     setMinimumWidth(320);
-    applyWindowTexts(this, QStringLiteral("Progress"));
+    // The percentage is a value, not a text of the language file.
+    applyWindowTexts(this, QStringLiteral("Progress"), {{QStringLiteral("LProgress"), QString()}});
 }
 
 void TFProgress::progressStart(qint32 start, qint32 length)

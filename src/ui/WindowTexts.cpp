@@ -13,15 +13,19 @@ namespace elvor {
 
 namespace {
 
+// The caption of a control that takes one, through its getter and setter. Whether the control
+// was built with a caption: one built blank shows values.
 template <typename T>
-void applyText(T *object, const QString &section, const QString &key)
+bool applyCaption(T *object, QString (T::*get)() const, void (T::*set)(const QString &), const QString &section,
+                  const QString &key)
 {
-    object->setText(langText(section, key, object->text()));
+    const QString builtWith = (object->*get)();
+    (object->*set)(langText(section, key, builtWith));
+    return !builtWith.trimmed().isEmpty();
 }
 
-void applyHint(QObject *object, QWidget *widget, QAction *action, const QString &section, const QString &key)
+void applyHint(QWidget *widget, QAction *action, const QString &section, const QString &key)
 {
-    Q_UNUSED(object);
     const QString hintKey = QLatin1Char('H') + key;
     if (widget) {
         const QString hint = langText(section, hintKey, widget->toolTip());
@@ -39,26 +43,32 @@ void applyHint(QObject *object, QWidget *widget, QAction *action, const QString 
 void applyWindowTexts(QWidget *window, const QString &section, const QHash<QString, QString> &keys)
 {
     window->setWindowTitle(langText(section, QStringLiteral("Caption"), window->windowTitle()));
+    window->setProperty(LanguageSectionProperty, section);
     const auto objects = window->findChildren<QObject *>();
     for (QObject *o : objects) {
         const QString name = o->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
             continue;
         const QString key = keys.value(name, name);
+        if (key.isEmpty())
+            continue;
         auto *widget = qobject_cast<QWidget *>(o);
         auto *action = qobject_cast<QAction *>(o);
+        bool caption = false;
         if (auto *b = qobject_cast<QAbstractButton *>(o))
-            applyText(b, section, key);
+            caption = applyCaption(b, &QAbstractButton::text, &QAbstractButton::setText, section, key);
         else if (auto *l = qobject_cast<QLabel *>(o))
-            applyText(l, section, key);
+            caption = applyCaption(l, &QLabel::text, &QLabel::setText, section, key);
         else if (auto *g = qobject_cast<QGroupBox *>(o))
-            g->setTitle(langText(section, key, g->title()));
+            caption = applyCaption(g, &QGroupBox::title, &QGroupBox::setTitle, section, key);
         else if (auto *m = qobject_cast<QMenu *>(o))
-            m->setTitle(langText(section, key, m->title()));
+            caption = applyCaption(m, &QMenu::title, &QMenu::setTitle, section, key);
         else if (action && !action->isSeparator())
-            applyText(action, section, key);
+            caption = applyCaption(action, &QAction::text, &QAction::setText, section, key);
         if (widget || action)
-            applyHint(o, widget, action, section, key);
+            applyHint(widget, action, section, key);
+        if (caption)
+            o->setProperty(LanguageKeyProperty, QString(section + QLatin1Char('/') + key));
     }
 }
 

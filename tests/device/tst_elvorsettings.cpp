@@ -1,4 +1,4 @@
-#include "link/SimFixture.h"
+#include "support/SimLink.h"
 
 #include "base/Locale.h"
 #include "base/Texts.h"
@@ -322,7 +322,7 @@ void TestElvorSettings::batteryTexts()
 
 void TestElvorSettings::readsEverythingFromTheDevice()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(3);
     device.clock().freeze(QDateTime(QDate(2013, 9, 12), QTime(14, 36, 7)));
     f.open(3);
@@ -341,7 +341,7 @@ void TestElvorSettings::readsEverythingFromTheDevice()
 
 void TestElvorSettings::batteryFailureLeavesTheRestReadable()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     device.store().setNotPresent(XDiagnostic, 0, 16);
     f.open();
@@ -353,7 +353,7 @@ void TestElvorSettings::batteryFailureLeavesTheRestReadable()
 
 void TestElvorSettings::wrongRecordLengthFromTheDeviceAbortsTheRead()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     device.store().setBytes(XConfig, 0, sampleRecord().left(36));
     f.open();
@@ -367,7 +367,7 @@ void TestElvorSettings::wrongRecordLengthFromTheDeviceAbortsTheRead()
 
 void TestElvorSettings::writtenRecordReachesTheDevice()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     f.open();
     ElvorSettings logic(f.commands);
@@ -392,7 +392,7 @@ void TestElvorSettings::writtenRecordReachesTheDevice()
 
 void TestElvorSettings::clockIsSetOnTheDevice()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     device.clock().freeze(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     f.open();
@@ -420,7 +420,7 @@ void TestElvorSettings::malformedClockTextSendsNothing()
 {
     QFETCH(QString, time);
     QFETCH(QString, date);
-    SimFixture f;
+    SimLink f;
     f.bus->addDevice(0);
     f.open();
     const quint64 before = f.bus->requestCount();
@@ -430,7 +430,7 @@ void TestElvorSettings::malformedClockTextSendsNothing()
 
 void TestElvorSettings::lastClockSettingOfWrongLengthIsRefused()
 {
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     device.store().define(XTime, 0x40000000).read = [](const sim::ReadArgs &) { return QByteArray(3, '\x01'); };
     f.open();

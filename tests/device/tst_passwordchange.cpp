@@ -1,4 +1,4 @@
-#include "link/SimFixture.h"
+#include "support/SimLink.h"
 
 #include "base/Texts.h"
 #include "base/Errors.h"
@@ -63,7 +63,7 @@ void TestPasswordChange::threeStepsSetTheNewPassword()
     QFETCH(quint32, subcode);
     QFETCH(QString, current);
     QFETCH(QString, fresh);
-    SimFixture f(profile);
+    SimLink f(profile);
     auto &device = f.bus->addDevice(0, profile);
     f.open();
     PasswordChange change(f.commands, subcode);
@@ -100,7 +100,7 @@ void TestPasswordChange::failedStepShowsTheDevicesErrorAndState()
 {
     QFETCH(QStringList, steps);
     QFETCH(quint32, stateAfter);
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     f.open();
     PasswordChange change(f.commands, 0);
@@ -124,7 +124,7 @@ void TestPasswordChange::replyOfWrongLengthIsRefused_data()
 void TestPasswordChange::replyOfWrongLengthIsRefused()
 {
     QFETCH(int, length);
-    SimFixture f;
+    SimLink f;
     auto &device = f.bus->addDevice(0);
     device.store().define(XPasswd, 0).read = [length](const sim::ReadArgs &) { return QByteArray(length, '\0'); };
     f.open();

@@ -1,10 +1,10 @@
-#include "link/SimFixture.h"
+#include "support/SimLink.h"
 
 #include "base/Texts.h"
 #include "link/AddressSearch.h"
 #include "link/LinkError.h"
 #include "link/PortSetup.h"
-#include "sim/FaultSpec.h"
+#include "sim/FaultPlan.h"
 
 #include <QTest>
 
@@ -146,7 +146,7 @@ void TestAddressSearch::searchFindsTheStationsOfTheLinkSpeed()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QList<int>, found);
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(42, baud, Parity(parity));
     AddressSearch search(f.commands);
@@ -177,7 +177,7 @@ void TestAddressSearch::searchFindsTheStationsOfTheLinkSpeed()
 
 void TestAddressSearch::searchStopsAfterTheCurrentProbe()
 {
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(7, 9600);
     AddressSearch search(f.commands);
@@ -198,11 +198,11 @@ void TestAddressSearch::searchStopsAfterTheCurrentProbe()
 
 void TestAddressSearch::answerOtherThanAcknowledgeIsAbsent()
 {
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(0, 9600);
     f.link.setMaxRetransmission(3);
-    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("wrong-start")));
+    f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("wrong-start")));
     AddressSearch search(f.commands);
     QCOMPARE(search.run(5, 5), QList<int>{});
     QCOMPARE(f.bus->requestCount(), 3u);   // every attempt was spent
@@ -254,7 +254,7 @@ void TestAddressSearch::lineTexts()
 
 void TestAddressSearch::multiSpeedSearchFindsEachStationAtItsSpeed()
 {
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(42, 4800, Parity::Odd);
     f.link.setTimeSlotStatus(300);
@@ -292,7 +292,7 @@ void TestAddressSearch::multiSpeedSearchFindsEachStationAtItsSpeed()
 
 void TestAddressSearch::multiSpeedSearchWithoutSpeedsEndsAtOnce()
 {
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(42, 4800);
     MultiSpeedSearch search(f.commands);
@@ -309,7 +309,7 @@ void TestAddressSearch::multiSpeedSearchWithoutSpeedsEndsAtOnce()
 
 void TestAddressSearch::multiSpeedSearchStops()
 {
-    SimFixture f;
+    SimLink f;
     addSearchDevices(*f.bus);
     f.open(42, 4800);
     MultiSpeedSearch search(f.commands);

@@ -9,6 +9,7 @@
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
 #include "sim/VirtualDevice.h"
+#include "support/SimLink.h"
 
 #include <QDateTime>
 #include <QList>
@@ -74,21 +75,6 @@ private:
     std::shared_ptr<RequestLog> log_;
 };
 
-// Answers the password requests with the device's default passwords.
-struct DefaultPasswords : elvor::PasswordPrompt {
-    QByteArray user;
-    QByteArray metro;
-    bool unlock(int rc, elvor::DeviceCommands &c) override
-    {
-        try {
-            return rc == elvor::RcMetroPassword ? c.sendPassword(metro, elvor::MetroPasswordSubcode)
-                                                : c.sendPassword(user, elvor::UserPasswordSubcode);
-        } catch (const elvor::DeviceError &) {
-            return false;
-        }
-    }
-};
-
 struct AlwaysConfirm : elvor::ConfirmPrompt {
     bool confirm(const QString &) override { return true; }
 };
@@ -99,10 +85,10 @@ struct SimDevice {
     std::shared_ptr<RequestLog> log = std::make_shared<RequestLog>();
     elvor::DeviceLink link;
     elvor::DeviceCommands commands{link};
-    DefaultPasswords passwords;
+    elvor::FactoryPasswords passwords;
     AlwaysConfirm confirm;
 
-    explicit SimDevice(elvor::sim::Profile profile, const QDateTime &at = kFrozen)
+    explicit SimDevice(elvor::sim::Profile profile, const QDateTime &at = kFrozen) : passwords(profile)
     {
         device = std::make_shared<elvor::sim::VirtualDevice>(0, profile, at);
         bus->addDevice(device);
@@ -114,9 +100,6 @@ struct SimDevice {
         link.portSettings().responseTimeoutMs = 200;
         link.setMaxRetransmission(1);
         link.openPort();
-        const bool e29 = profile == elvor::sim::Profile::Elvor29;
-        passwords.user = e29 ? "00000000" : "0000";
-        passwords.metro = e29 ? "99999999" : "9999";
         commands.setPasswordPrompt(&passwords);
         commands.setConfirmPrompt(&confirm);
     }

@@ -161,7 +161,7 @@ void TstPtyServer::answersOnlyAtTheDevicesSpeed()
 void TstPtyServer::faultsAndWireTimeReachThePort()
 {
     auto bus = SimBus::withDevice(0, Profile::Elvor20, AnySpeed);
-    bus->setFaults(FaultSpec::parse(QStringLiteral("silence#1,bad-fcs#2")));
+    bus->setFaults(FaultPlan::parse(QStringLiteral("silence#1,bad-fcs#2")));
     PtyServerOptions options;
     options.wireTime = true;
     RunningServer s(bus, options);

@@ -40,10 +40,10 @@ private Q_SLOTS:
     void faultsStrikeTheSelectedRequests_data();
     void faultsStrikeTheSelectedRequests();
     void ratedFaultsRepeatWithTheSeed();
-    void faultSpecRoundTrip_data();
-    void faultSpecRoundTrip();
-    void badFaultSpecIsRejected_data();
-    void badFaultSpecIsRejected();
+    void faultPlanRoundTrip_data();
+    void faultPlanRoundTrip();
+    void badFaultPlanIsRejected_data();
+    void badFaultPlanIsRejected();
     void transportWithoutWireTimeAnswersAtOnce();
     void transportTakesRequestsInPieces();
     void wireTimeArrivals_data();
@@ -193,7 +193,7 @@ void TstSimBus::faultModes()
     VirtualDevice &dev = bus.addDevice(4);
     dev.store().setBytes(7, 0x10000000, {}, true);
     const QByteArray clean = bus.exchange(request, 4800, Parity::None).bytes;
-    bus.setFaults(FaultSpec::parse(faults));
+    bus.setFaults(FaultPlan::parse(faults));
     const BusAnswer a = bus.exchange(request, 4800, Parity::None);
     const QByteArray &r = a.bytes;
     const Answer d = decode(r);
@@ -249,7 +249,7 @@ void TstSimBus::faultsStrikeTheSelectedRequests()
     QFETCH(QString, answered);
     SimBus bus;
     bus.addDevice(0);
-    bus.setFaults(FaultSpec::parse(faults));
+    bus.setFaults(FaultPlan::parse(faults));
     QString got;
     for (int i = 0; i < answered.size(); ++i) {
         const Answer a = decode(bus.exchange(identityRead(0), 4800, Parity::None).bytes);
@@ -264,7 +264,7 @@ void TstSimBus::ratedFaultsRepeatWithTheSeed()
     const auto run = [](quint64 seed) {
         SimBus bus;
         bus.addDevice(0);
-        bus.setFaults(FaultSpec::parse(QStringLiteral("silence@0.3")), seed);
+        bus.setFaults(FaultPlan::parse(QStringLiteral("silence@0.3")), seed);
         QString pattern;
         for (int i = 0; i < 200; ++i)
             pattern += bus.exchange(nke(0), 4800, Parity::None).bytes.isEmpty() ? QLatin1Char('0') : QLatin1Char('1');
@@ -277,7 +277,7 @@ void TstSimBus::ratedFaultsRepeatWithTheSeed()
     QVERIFY2(silent > 30 && silent < 90, qPrintable(a));   // about 60 of 200
 }
 
-void TstSimBus::faultSpecRoundTrip_data()
+void TstSimBus::faultPlanRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("canonical");
@@ -295,16 +295,16 @@ void TstSimBus::faultSpecRoundTrip_data()
     QTest::newRow("empty") << "" << "";
 }
 
-void TstSimBus::faultSpecRoundTrip()
+void TstSimBus::faultPlanRoundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QString, canonical);
-    const FaultSpec list = FaultSpec::parse(text);
+    const FaultPlan list = FaultPlan::parse(text);
     QCOMPARE(list.toString(), canonical);
-    QCOMPARE(FaultSpec::parse(canonical).toString(), canonical);
+    QCOMPARE(FaultPlan::parse(canonical).toString(), canonical);
 }
 
-void TstSimBus::badFaultSpecIsRejected_data()
+void TstSimBus::badFaultPlanIsRejected_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("mentions");
@@ -326,12 +326,12 @@ void TstSimBus::badFaultSpecIsRejected_data()
     QTest::newRow("negative delay") << "slow:-5" << "from 0 to";
 }
 
-void TstSimBus::badFaultSpecIsRejected()
+void TstSimBus::badFaultPlanIsRejected()
 {
     QFETCH(QString, text);
     QFETCH(QString, mentions);
     try {
-        FaultSpec::parse(text);
+        FaultPlan::parse(text);
         QFAIL("accepted");
     } catch (const InputError &e) {
         QVERIFY2(e.message().contains(mentions), qPrintable(e.message()));
@@ -401,7 +401,7 @@ void TstSimBus::wireTimeArrivals()
     QFETCH(int, bitsPerByte);
     QFETCH(int, delayMs);
     auto bus = SimBus::withDevice(0, Profile::Elvor29, AnySpeed);
-    bus->setFaults(FaultSpec::parse(faults));
+    bus->setFaults(FaultPlan::parse(faults));
     SimTransport t(bus, SimPortOptions{true, nullptr});
     PortSettings s;
     s.baudRate = baud;

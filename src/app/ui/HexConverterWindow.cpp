@@ -28,6 +28,14 @@ const TextRegistration kTexts{
     {"CDoubleHEX", "Caption", "Double float -> HEX"},
     {"CExtendedHEX", "Caption", "Extended float -> HEX"},
     {"CpkTimeHEX", "Caption", "pkTime ELVOR -> HEX"},
+    {"CHexFloat", "BConvert", "Convert"},
+    {"CHexDouble", "BConvert", "Convert"},
+    {"CHexExtended", "BConvert", "Convert"},
+    {"CHexDosCas", "BConvert", "Convert"},
+    {"CFloatHEX", "BConvert", "Convert"},
+    {"CDoubleHEX", "BConvert", "Convert"},
+    {"CExtendedHEX", "BConvert", "Convert"},
+    {"CpkTimeHEX", "BConvert", "Convert"},
 };
 
 using Kind = HexConverterWindow::Kind;
@@ -101,7 +109,7 @@ HexConverterWindow::HexConverterWindow(const Row &row, QWidget *parent) : QWidge
     }
     input_->installEventFilter(this);
 
-    convert_ = new QPushButton(QStringLiteral("Convert"), this);
+    convert_ = new QPushButton(registeredText(row.className + 1, "BConvert"), this);
     convert_->setObjectName(QStringLiteral("BConvert"));
     layout->addWidget(convert_, 1, 1);
     output_ = field(row.outputName, this);
@@ -109,7 +117,8 @@ HexConverterWindow::HexConverterWindow(const Row &row, QWidget *parent) : QWidge
     layout->addWidget(output_, 3, 0, 1, 2);
     resize(row.bytes >= 8 ? 460 : 320, sizeHint().height());
 
-    applyWindowTexts(this, QString::fromLatin1(row.className + 1));
+    // The ruler above the byte pairs is a fixed layout, not a text of the language file.
+    applyWindowTexts(this, QString::fromLatin1(row.className + 1), {{QStringLiteral("LByte"), QString()}});
     connect(convert_, &QPushButton::clicked, this, &HexConverterWindow::convertClick);
 }
 

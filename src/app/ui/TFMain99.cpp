@@ -502,7 +502,8 @@ void TFMain99::applyTexts()
     // they keep their own texts.
     setWindowTitle(text("Caption", "QVS82002 - ELVOR 20"));
     applyWindowTexts(menuBar(), kSection);
-    applyWindowTexts(centralWidget(), kSection);
+    // The error counter shows a number, not a text of the language file.
+    applyWindowTexts(centralWidget(), kSection, {{QStringLiteral("LSerError"), QString()}});
 
     // Composite captions: the language text followed by the fixed number or letter.
     for (const MenuEntry &m : kMenus)

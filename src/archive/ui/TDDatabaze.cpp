@@ -331,11 +331,19 @@ void TDDatabaze::buildGraphPage(QWidget *page)
 
 void TDDatabaze::applyTexts()
 {
-    // Captions with their hints; the hint-only keys were applied when the controls were made.
+    // Captions with their hints; the hint-only keys were applied when the controls were made. The
+    // zoom symbols, the export button's format names and the record counter are no texts of the
+    // language file.
     applyWindowTexts(this, QStringLiteral("Databaze"),
                      {{QStringLiteral("CBObnovovatData"), QStringLiteral("ObnovaDat")},
                       {QStringLiteral("CBObnovovatGraf"), QStringLiteral("ObnovovatGraf")},
-                      {QStringLiteral("LProgrGraf"), QStringLiteral("ProgrGraf")}});
+                      {QStringLiteral("LProgrGraf"), QStringLiteral("ProgrGraf")},
+                      {QStringLiteral("ZoomOut"), QString()},
+                      {QStringLiteral("ZoomIn"), QString()},
+                      {QStringLiteral("ZoomWidth"), QString()},
+                      {QStringLiteral("ZoomHeight"), QString()},
+                      {QStringLiteral("BCSV"), QString()},
+                      {QStringLiteral("LZaznam"), QString()}});
 }
 
 void TDDatabaze::guarded(const std::function<void()> &action)

@@ -186,6 +186,7 @@ TFANastGraf::TFANastGraf(const GraphSettings &settings, const QVector<GraphField
         right_.list->setCurrentIndex(editor_.axisListIndex(false));
     }
     resize(640, 480);
+    applyWindowTexts(this, QStringLiteral("NastGraf"));
 }
 
 void TFANastGraf::fillGrid()

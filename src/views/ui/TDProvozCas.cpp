@@ -1,5 +1,7 @@
 #include "views/ui/TDProvozCas.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
@@ -14,6 +16,20 @@
 namespace elvor {
 
 namespace {
+
+const TextRegistration kTexts{
+    {"ProvozniCasy", "Caption", "Provozní časy - nastavení"},
+    {"ProvozniCasy", "DniFormat", "Dni  hod  min  sec"},
+    {"ProvozniCasy", "BNacist", "&Načíst"},
+    {"ProvozniCasy", "HBNacist", "Přečíst časy z ELVORu"},
+    {"ProvozniCasy", "BSave", "&Uložit"},
+    {"ProvozniCasy", "HBSave", "Nastavit časy v ELVORu"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ProvozniCasy", key);
+}
 
 QLineEdit *counterEdit(QWidget *parent, const QString &name)
 {
@@ -33,21 +49,21 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
       EWork1(counterEdit(this, QStringLiteral("EWork1"))),
       EError1(counterEdit(this, QStringLiteral("EError1"))),
       EError2(counterEdit(this, QStringLiteral("EError2"))),
-      LDniFormat(new QLabel(QStringLiteral("Dni  hod  min  sec"), this)),
-      BNacist(new QPushButton(QStringLiteral("&Načíst"), this)),
-      BSave(new QPushButton(QStringLiteral("&Uložit"), this)),
+      LDniFormat(new QLabel(t("DniFormat"), this)),
+      BNacist(new QPushButton(t("BNacist"), this)),
+      BSave(new QPushButton(t("BSave"), this)),
       commands_(commands),
       codePage_(codePage),
       setting_(commands)
 {
     setObjectName(QStringLiteral("TDProvozCas"));
-    setWindowTitle(QStringLiteral("Provozní časy - nastavení"));
+    setWindowTitle(t("Caption"));
     setModal(true);
     LDniFormat->setObjectName(QStringLiteral("LDniFormat"));
     BNacist->setObjectName(QStringLiteral("BNacist"));
-    BNacist->setToolTip(QStringLiteral("Přečíst časy z ELVORu"));
+    BNacist->setToolTip(t("HBNacist"));
     BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setToolTip(QStringLiteral("Nastavit časy v ELVORu"));
+    BSave->setToolTip(t("HBSave"));
     BNacist->setAutoDefault(false);
     BSave->setAutoDefault(false);
 

@@ -2,6 +2,8 @@
 
 #include "views/ui/OpenView.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "device/OperatingTimesReader.h"
@@ -17,16 +19,30 @@
 
 namespace elvor {
 
+namespace {
+
+const TextRegistration kTexts{
+    {"ProvozniCasy2", "Caption", "Provozní časy"},
+    {"ProvozniCasy2", "BPrecist", "&Přečíst"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ProvozniCasy2", key);
+}
+
+} // namespace
+
 TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget *parent)
     : QWidget(parent),
       SGCasy(makeViewGrid(this, QStringLiteral("SGCasy"), {150, 210})),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      BPrecist(new QPushButton(t("BPrecist"), this)),
       LPocet(new QLabel(this)),
       commands_(commands),
       codePage_(codePage)
 {
     setObjectName(QStringLiteral("TDProvozniCasy2"));
-    setWindowTitle(QStringLiteral("Provozní časy"));
+    setWindowTitle(t("Caption"));
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     LPocet->setObjectName(QStringLiteral("LPocet"));
     auto *top = new QHBoxLayout;

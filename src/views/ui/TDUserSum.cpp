@@ -1,6 +1,7 @@
 #include "views/ui/TDUserSum.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "device/SumsReader.h"
@@ -24,6 +25,22 @@ namespace {
 
 constexpr int kValueColumn = 1;
 const QString kSection = QStringLiteral("SumySet");
+
+const TextRegistration kTexts{
+    {"SumySet", "Caption", "Uživatelské sumy"},
+    {"SumySet", "BPrecti", "Přečíst"},
+    {"SumySet", "NastavitVybrane", "Nastavit vybrané"},
+    {"SumySet", "HNastavitVybrane", "Uložení vybraných hodnot"},
+    {"SumySet", "Str_Nazev", "Název"},
+    {"SumySet", "Str_Hodnota", "Hodnota"},
+    {"SumySet", "Str_Format", "Formát"},
+    {"SumySet", "Str_Vyber", "Výběr"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("SumySet", key);
+}
 const QString kMark = QStringLiteral("X");
 
 bool valueCharacter(QChar c)
@@ -49,24 +66,21 @@ public:
 TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     : QDialog(parent),
       CBFormat(new QComboBox(this)),
-      BPrecti(new QPushButton(QStringLiteral("Přečíst"), this)),
-      BUlozitDoElvoru(new QPushButton(QStringLiteral("Nastavit vybrané"), this)),
+      BPrecti(new QPushButton(t("BPrecti"), this)),
+      BUlozitDoElvoru(new QPushButton(t("NastavitVybrane"), this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80, 40},
-                          {langText(kSection, QStringLiteral("Str_Nazev"), QStringLiteral("Název")),
-                           langText(kSection, QStringLiteral("Str_Hodnota"), QStringLiteral("Hodnota")),
-                           langText(kSection, QStringLiteral("Str_Format"), QStringLiteral("Formát")),
-                           langText(kSection, QStringLiteral("Str_Vyber"), QStringLiteral("Výběr"))})),
+                          {t("Str_Nazev"), t("Str_Hodnota"), t("Str_Format"), t("Str_Vyber")})),
       LDatCas(new QLabel(this)),
       commands_(commands),
       sums_(commands, codePage, XUsrSum, CBFormat, SGSumy, LDatCas)
 {
     setObjectName(QStringLiteral("TDUserSum"));
-    setWindowTitle(QStringLiteral("Uživatelské sumy"));
+    setWindowTitle(t("Caption"));
     setModal(true);
     CBFormat->setObjectName(QStringLiteral("CBFormat"));
     BPrecti->setObjectName(QStringLiteral("BPrecti"));
     BUlozitDoElvoru->setObjectName(QStringLiteral("BUlozitDoElvoru"));
-    BUlozitDoElvoru->setToolTip(QStringLiteral("Uložení vybraných hodnot"));
+    BUlozitDoElvoru->setToolTip(t("HNastavitVybrane"));
     BUlozitDoElvoru->setAutoDefault(false);
     BPrecti->setAutoDefault(false);
     LDatCas->setObjectName(QStringLiteral("LDatCas"));

@@ -2,6 +2,8 @@
 
 #include "views/ui/OpenView.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
@@ -31,6 +33,31 @@ const QColor TZDisp::UnmarkColor(0, 0, 128);
 
 namespace {
 
+const TextRegistration kTexts{
+    {"ZDisp", "Caption", "Zobrazení displejů"},
+    {"ZDisp", "GBProvoz", " Displeje PROVOZ"},
+    {"ZDisp", "GBServis", " Displeje SERVIS"},
+    {"ZDisp", "GBAutoDiag", " AUTODIAGNOSTIKA"},
+    {"ZDisp", "LHPH", "Počet hlášení :"},
+    {"ZDisp", "CBPerCist", "Periodické čtení"},
+    {"ZDisp", "CBZobrOba", "Oba řádky"},
+    {"ZDisp", "BPrecist", "&Přečíst"},
+    {"ZDisp", "BVynulovat", "Vynulovat"},
+    {"ZDisp", "HBVynulovat", "Vynulování hlášení autodiagnostiky"},
+    {"ZDisp", "BConfig", "Konfigurace"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ZDisp", key);
+}
+
+// The count label: its language text followed by the number of messages.
+QString messageCountText(qsizetype count)
+{
+    return t("LHPH") + QLatin1Char(' ') + QString::number(count);
+}
+
 QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title, QWidget *content,
                      QWidget *extra = nullptr)
 {
@@ -52,14 +79,14 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
       SGProvoz(makeViewGrid(this, QStringLiteral("SGProvoz"), {150, 150})),
       SGServis(makeViewGrid(this, QStringLiteral("SGServis"), {150, 150})),
       SGAutoDiag(makeViewGrid(this, QStringLiteral("SGAutoDiag"), {300})),
-      LHPH(new QLabel(QStringLiteral("Počet hlášení : 0"), this)),
-      CBPerCist(new QCheckBox(QStringLiteral("Periodické čtení"), this)),
+      LHPH(new QLabel(messageCountText(0), this)),
+      CBPerCist(new QCheckBox(t("CBPerCist"), this)),
       SEPerCteni(new QSpinBox(this)),
       PCteni(new QLabel(this)),
-      CBZobrOba(new QCheckBox(QStringLiteral("Oba řádky"), this)),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
-      BVynulovat(new QPushButton(QStringLiteral("Vynulovat"), this)),
-      BConfig(new QPushButton(QStringLiteral("Konfigurace"), this)),
+      CBZobrOba(new QCheckBox(t("CBZobrOba"), this)),
+      BPrecist(new QPushButton(t("BPrecist"), this)),
+      BVynulovat(new QPushButton(t("BVynulovat"), this)),
+      BConfig(new QPushButton(t("BConfig"), this)),
       Timer1(new QTimer(this)),
       commands_(commands),
       codePage_(codePage),
@@ -70,11 +97,11 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
       periodicAtStart_(settings.periodicReading)
 {
     setObjectName(QStringLiteral("TZDisp"));
-    setWindowTitle(QStringLiteral("Zobrazení displejů"));
+    setWindowTitle(t("Caption"));
     LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    GBProvoz = groupWith(this, QStringLiteral("GBProvoz"), QStringLiteral(" Displeje PROVOZ"), SGProvoz);
-    GBServis = groupWith(this, QStringLiteral("GBServis"), QStringLiteral(" Displeje SERVIS"), SGServis);
-    GBAutoDiag = groupWith(this, QStringLiteral("GBAutoDiag"), QStringLiteral(" AUTODIAGNOSTIKA"), SGAutoDiag, LHPH);
+    GBProvoz = groupWith(this, QStringLiteral("GBProvoz"), t("GBProvoz"), SGProvoz);
+    GBServis = groupWith(this, QStringLiteral("GBServis"), t("GBServis"), SGServis);
+    GBAutoDiag = groupWith(this, QStringLiteral("GBAutoDiag"), t("GBAutoDiag"), SGAutoDiag, LHPH);
     LHPH->setObjectName(QStringLiteral("LHPH"));
     CBPerCist->setObjectName(QStringLiteral("CBPerCist"));
     SEPerCteni->setObjectName(QStringLiteral("SEPerCteni"));
@@ -87,7 +114,7 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
     CBZobrOba->setObjectName(QStringLiteral("CBZobrOba"));
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
-    BVynulovat->setToolTip(QStringLiteral("Vynulování hlášení autodiagnostiky"));
+    BVynulovat->setToolTip(t("HBVynulovat"));
     BConfig->setObjectName(QStringLiteral("BConfig"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -147,7 +174,8 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
         g->installEventFilter(this);
     for (QTableWidget *g : {SGProvoz, SGServis})
         connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) { toggleCellMark(g, row, column); });
-    applyWindowTexts(this, QStringLiteral("ZDisp"));
+    // The countdown panel shows a number, not a text of the language file.
+    applyWindowTexts(this, QStringLiteral("ZDisp"), {{QStringLiteral("PCteni"), QString()}});
 
     // The settings: the period first, so that ticking the box starts the countdown from it.
     {
@@ -209,7 +237,7 @@ void TZDisp::showMessages(const QStringList &messages)
 {
     SGAutoDiag->setRowCount(int(messages.size()));
     setColumnTexts(SGAutoDiag, 0, messages);
-    LHPH->setText(QStringLiteral("Počet hlášení : %1").arg(messages.size()));
+    LHPH->setText(messageCountText(messages.size()));
 }
 
 void TZDisp::readClick()

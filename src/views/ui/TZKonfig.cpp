@@ -1,5 +1,7 @@
 #include "views/ui/TZKonfig.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "device/DeviceClock.h"
@@ -14,16 +16,30 @@
 
 namespace elvor {
 
+namespace {
+
+const TextRegistration kTexts{
+    {"ZKonfig", "Caption", "Zobrazení displejů KONFIG"},
+    {"ZKonfig", "BPrecist", "&Přečíst"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ZKonfig", key);
+}
+
+} // namespace
+
 TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
     : QDialog(parent),
       SGKonfig(makeViewGrid(this, QStringLiteral("SGKonfig"), {200, 200})),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      BPrecist(new QPushButton(t("BPrecist"), this)),
       LDatCas(new QLabel(this)),
       commands_(commands),
       codePage_(codePage)
 {
     setObjectName(QStringLiteral("TZKonfig"));
-    setWindowTitle(QStringLiteral("Zobrazení displejů KONFIG"));
+    setWindowTitle(t("Caption"));
     setModal(true);
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     BPrecist->setAutoDefault(false);

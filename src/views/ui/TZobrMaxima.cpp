@@ -2,6 +2,8 @@
 
 #include "views/ui/OpenView.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
@@ -19,6 +21,20 @@
 namespace elvor {
 
 namespace {
+
+const TextRegistration kTexts{
+    {"ZMaxima", "Caption", "Čtvrthodinová maxima, minutové a sekundové špičky"},
+    {"ZMaxima", "Aktualni", "&Aktualni"},
+    {"ZMaxima", "Minula", "&Předchozi"},
+    {"ZMaxima", "BVynulovat", "&Vynul."},
+    {"ZMaxima", "HBVynulovat", "Vynulování maxim"},
+    {"ZMaxima", "LNulovano", "Nulováno:"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ZMaxima", key);
+}
 
 void fillRows(QTableWidget *grid, const TextObject &names, const QList<MaximumEntry> &rows)
 {
@@ -44,10 +60,10 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
       SGMaxima(makeViewGrid(this, QStringLiteral("SGMaxima"), {120, 150, 150})),
       SGMinSpicky(makeViewGrid(this, QStringLiteral("SGMinSpicky"), {120, 150, 150})),
       SGSecSpicky(makeViewGrid(this, QStringLiteral("SGSecSpicky"), {120, 150, 150})),
-      BPrecist(new QPushButton(QStringLiteral("&Aktualni"), this)),
-      BMinula(new QPushButton(QStringLiteral("&Předchozi"), this)),
-      BVynulovat(new QPushButton(QStringLiteral("&Vynul."), this)),
-      LNulovano(new QLabel(QStringLiteral("Nulováno:"), this)),
+      BPrecist(new QPushButton(t("Aktualni"), this)),
+      BMinula(new QPushButton(t("Minula"), this)),
+      BVynulovat(new QPushButton(t("BVynulovat"), this)),
+      LNulovano(new QLabel(t("LNulovano"), this)),
       LCasNul(new QLabel(this)),
       LDatCas(new QLabel(this)),
       LPocet(new QLabel(this)),
@@ -56,11 +72,11 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
       reader_(commands)
 {
     setObjectName(QStringLiteral("TZobrMaxima"));
-    setWindowTitle(QStringLiteral("Čtvrthodinová maxima, minutové a sekundové špičky"));
+    setWindowTitle(t("Caption"));
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     BMinula->setObjectName(QStringLiteral("BMinula"));
     BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
-    BVynulovat->setToolTip(QStringLiteral("Vynulování maxim"));
+    BVynulovat->setToolTip(t("HBVynulovat"));
     LNulovano->setObjectName(QStringLiteral("LNulovano"));
     LCasNul->setObjectName(QStringLiteral("LCasNul"));
     LDatCas->setObjectName(QStringLiteral("LDatCas"));

@@ -2,6 +2,8 @@
 
 #include "views/ui/OpenView.h"
 
+#include "base/TextRegistry.h"
+#include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
@@ -17,17 +19,31 @@
 
 namespace elvor {
 
+namespace {
+
+const TextRegistration kTexts{
+    {"ZobrSumy", "Caption", "Sumy"},
+    {"ZobrSumy", "BPrecist", "&Přečíst"},
+};
+
+QString t(const char *key)
+{
+    return registeredText("ZobrSumy", key);
+}
+
+} // namespace
+
 TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
     : QWidget(parent),
       CBFormat(new QComboBox(this)),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      BPrecist(new QPushButton(t("BPrecist"), this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80})),
       LDatCas(new QLabel(this)),
       LPocet(new QLabel(this)),
       sums_(commands, codePage, XSum, CBFormat, SGSumy, LDatCas)
 {
     setObjectName(QStringLiteral("TZobrSumy"));
-    setWindowTitle(QStringLiteral("Sumy"));
+    setWindowTitle(t("Caption"));
     CBFormat->setObjectName(QStringLiteral("CBFormat"));
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     LDatCas->setObjectName(QStringLiteral("LDatCas"));

@@ -85,7 +85,9 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, int codePage, QWidget *pare
     layout->addWidget(gpPoznamka_, 1);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, kSection, {{QStringLiteral("GPPoznamka"), QStringLiteral("KAplikaci")}});
+    // The device box is titled with the device's name, not with a text of the language file.
+    applyWindowTexts(this, kSection,
+                     {{QStringLiteral("GPPoznamka"), QStringLiteral("KAplikaci")}, {QStringLiteral("GBElvor"), QString()}});
 
     connect(bVerzeLib_, &QPushButton::clicked, this, &TZobrazIdent::BVerzeLibClick);
     connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpTopic); });

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "base/Folders.h"
-#include "base/Prompter.h"
 #include "base/Settings.h"
-#include "base/Texts.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/AppShell.h"
 #include "app/ui/TFMain99.h"
@@ -11,7 +9,7 @@
 #include "link/DeviceLink.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,18 +34,16 @@ struct ShellFixture {
         elvor::setFolderRoots(home.path(), home.path());
         QDir(home.path()).mkpath(QStringLiteral("program"));
         elvor::setProgramFolder(programFolder());
-        elvor::currentLanguage().clear();
+        elvor::beginWindowTest(prompts);
         bus = elvor::sim::SimBus::withDevice(0, elvor::sim::Profile::Elvor29, elvor::sim::AnySpeed);
         bus->addDevice(5, elvor::sim::Profile::Elvor20, 9600, elvor::Parity::None);
         elvor::sim::registerSimPort(bus);
-        elvor::setPrompter(&prompts);
     }
     ~ShellFixture()
     {
         shell.reset();
-        elvor::setPrompter(nullptr);
-        elvor::unregisterTransport(QStringLiteral("SIM"));
-        elvor::currentLanguage().clear();
+        elvor::endWindowTest();
+        elvor::unregisterTransport(elvor::sim::SimPortName);
         elvor::setProgramFolder(QString());
         elvor::setFolderRoots(QString(), QString());
     }

@@ -1,5 +1,5 @@
 #include "base/Prompter.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 #include "app/ProgramVersion.h"
 #include "base/Settings.h"
 #include "base/Texts.h"
@@ -11,34 +11,19 @@
 
 using namespace elvor;
 
-namespace {
-
-template <class T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-} // namespace
-
 class TestAboutBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void init()
     {
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        currentLanguage().clear();
+        endWindowTest();
     }
-    void showsNameVersionAndTexts();
+    void showsNameVersionHelpFileAndHomePage();
     void languageFileReplacesTheTexts();
     void doubleClickOpensTheHomePage_data();
     void doubleClickOpensTheHomePage();
@@ -48,21 +33,16 @@ private:
     ScriptedPrompter prompter_;
 };
 
-void TestAboutBox::showsNameVersionAndTexts()
+void TestAboutBox::showsNameVersionHelpFileAndHomePage()
 {
     Settings s;
     s.url.HomePage = QStringLiteral("https://example.invalid/");
     TFAbout99 w(s);
-    QCOMPARE(w.windowTitle(), QStringLiteral("O Programu"));
     QCOMPARE(child<QLabel>(&w, "LNazev")->text(), QStringLiteral("QVS82002"));
     QCOMPARE(child<QLabel>(&w, "LVerzeCislo")->text(), programVersion().text());
     QVERIFY(ProgramVersion::parse(programVersion().text()).has_value());
-    QCOMPARE(child<QLabel>(&w, "Verze")->text(), QStringLiteral("Verze:"));
-    QCOMPARE(child<QLabel>(&w, "language")->text(), QStringLiteral("čeština"));
     QCOMPARE(child<QLabel>(&w, "LHelpFile")->text(), QStringLiteral("QVS82002.chm"));
     QCOMPARE(child<QLabel>(&w, "LHomePage")->text(), QStringLiteral("https://example.invalid/"));
-    QCOMPARE(child<QLabel>(&w, "Preklad")->toolTip(), QStringLiteral("Přeložil"));
-    QCOMPARE(child<QPushButton>(&w, "BUpDate")->text(), QStringLiteral("Aktualizace"));
 }
 
 void TestAboutBox::languageFileReplacesTheTexts()

@@ -1,5 +1,5 @@
 #include "base/Locale.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 #include "base/Prompter.h"
 #include "base/Texts.h"
 #include "app/ui/HexConverterWindow.h"
@@ -38,14 +38,11 @@ class TestConverterWindows : public QObject {
 private Q_SLOTS:
     void init()
     {
-        setPrompter(&prompter_);
-        prompter_.messages.clear();
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        Locale::current() = Locale();
-        currentLanguage().clear();
+        endWindowTest();
     }
     void convertsTheWorkedExamples_data();
     void convertsTheWorkedExamples();

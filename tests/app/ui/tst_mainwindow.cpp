@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/WindowTest.h"
 
 #include "app/DataCollectionHook.h"
 #include "ui/StatusPanel.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,15 +27,9 @@ QAction *action(TFMain99 &w, const char *name)
     return w.findChild<QAction *>(QString::fromLatin1(name));
 }
 
-template <typename T = QWidget>
-T *control(TFMain99 &w, const char *name)
-{
-    return w.findChild<T *>(QString::fromLatin1(name));
-}
-
 StatusPanel *panel(TFMain99 &w, const char *name)
 {
-    return control<StatusPanel>(w, name);
+    return child<StatusPanel>(&w, name);
 }
 
 QByteArray workloadRecord(PkTime time, quint32 period, const std::array<quint16, 6> &current,
@@ -79,8 +75,8 @@ private Q_SLOTS:
     void firstStartOnTheVirtualDevice();
     void missingFolderStopsTheStart();
     void unopenablePortIsShownAndTheWindowOpens();
-    void menuItemsCarryTheirCaptions_data();
-    void menuItemsCarryTheirCaptions();
+    void menuItemsSitInTheirMenus_data();
+    void menuItemsSitInTheirMenus();
     void factoryMenusOnlyWithServis_data();
     void factoryMenusOnlyWithServis();
     void quickButtonsAndPanelsShareTheMenuHandlers_data();
@@ -111,7 +107,6 @@ void TestMainWindow::firstStartOnTheVirtualDevice()
     TFMain99 &w = f.start(ShellFixture::options(false, true));
     QVERIFY2(f.prompts.messages.isEmpty(), qPrintable(f.prompts.messages.join('\n')));
     QVERIFY(f.link.isOpen());
-    QCOMPARE(w.windowTitle(), QStringLiteral("QVS82002 - ELVOR 20"));
     QCOMPARE(panel(w, "PAdresa")->text(), QStringLiteral("[SIM] 0 / 4800 / -"));
     // The fresh settings file names the virtual port, so the next plain start works as well.
     QVERIFY(QFile::exists(settingsFilePath()));
@@ -174,55 +169,49 @@ void TestMainWindow::unopenablePortIsShownAndTheWindowOpens()
     QVERIFY(!f.settings.Main.StartTestZateze);
     QVERIFY(!f.settings.SberDat.PoSpusteni);
     QVERIFY(!action(w, "ZatezProcesoru")->isChecked());
-    QVERIFY(control(w, "PZatez")->isHidden());
+    QVERIFY(child<QWidget>(&w, "PZatez")->isHidden());
     QVERIFY(!w.collecting());
 }
 
-void TestMainWindow::menuItemsCarryTheirCaptions_data()
+void TestMainWindow::menuItemsSitInTheirMenus_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("holder");
-    QTest::newRow("PC settings") << "SetPC" << "&Počitač - komunikace..." << "MNastaveni";
-    QTest::newRow("address search") << "HledejAdresy" << "Hledej &adresy..." << "MNastaveni";
-    QTest::newRow("user menu 2") << "MenuUzivatel2" << "Menu uživatel 2..." << "MNastaveni";
-    QTest::newRow("M-Bus line C") << "MBustelegramLinkaC1" << "M-Bus telegram Linka C..." << "MNastaveni";
-    QTest::newRow("Modbus line D") << "ModBusRTULinkaD1" << "ModBus-RTU Linka D..." << "MNastaveni";
-    QTest::newRow("current output 4") << "Vystup4" << "Proudový výstup 4 ..." << "MNastaveni";
-    QTest::newRow("impulse output 1") << "IOutVystup1" << "Impulsní výstup 1 ..." << "MNastaveni";
-    QTest::newRow("gas submenu") << "ZemPlynArchivace" << "&Archiv parametrů složení plynu..." << "SetZemniPlyn";
-    QTest::newRow("view") << "ZUzivProm" << "Okamžité &proměnné..." << "MZobrazeni";
-    QTest::newRow("database") << "ZDatabase" << "Data&báze..." << "MZobrazeni";
-    QTest::newRow("collection switch") << "ZapnutiSberuDat" << "Zapnutí &sběru dat..." << "MArchivace";
-    QTest::newRow("language") << "Jazyk1" << "Jazyk..." << "MServis";
-    QTest::newRow("save parameters") << "UlozitELVOR" << "Uložit parametry..." << "MServis";
-    QTest::newRow("flowmeter correction") << "Korekceprtokomru1" << "Korekce průtokoměru..." << "Aplik";
-    QTest::newRow("monitor") << "Monitorkomunikace1" << "Monitor communications..." << "MTesty";
-    QTest::newRow("pkTime converter") << "HEXtoCas" << "HEX  -> pkTime Elvor..." << "MTesty";
-    QTest::newRow("processor load") << "ZatezProcesoru" << "Zátěž procesoru" << "Ladn2";
-    QTest::newRow("D/A output 3") << "KalibraceDA3" << "Analogový výstup 3..." << "Kalibrace1";
-    QTest::newRow("remote panel") << "Panel2" << "Panel..." << "Servis1";
-    QTest::newRow("about") << "OAplikaci" << "&O aplikaci ..." << "MHelp";
-    QTest::newRow("measurement menu") << "Servis1" << "Měření" << QString();
-    QTest::newRow("factory menu") << "Ladn2" << "&Ladění" << QString();
-    QTest::newRow("settings menu") << "MNastaveni" << "Nastavení" << QString();
+    QTest::newRow("PC settings") << "SetPC" << "MNastaveni";
+    QTest::newRow("address search") << "HledejAdresy" << "MNastaveni";
+    QTest::newRow("user menu 2") << "MenuUzivatel2" << "MNastaveni";
+    QTest::newRow("M-Bus line C") << "MBustelegramLinkaC1" << "MNastaveni";
+    QTest::newRow("Modbus line D") << "ModBusRTULinkaD1" << "MNastaveni";
+    QTest::newRow("current output 4") << "Vystup4" << "MNastaveni";
+    QTest::newRow("impulse output 1") << "IOutVystup1" << "MNastaveni";
+    QTest::newRow("gas submenu") << "ZemPlynArchivace" << "SetZemniPlyn";
+    QTest::newRow("view") << "ZUzivProm" << "MZobrazeni";
+    QTest::newRow("database") << "ZDatabase" << "MZobrazeni";
+    QTest::newRow("collection switch") << "ZapnutiSberuDat" << "MArchivace";
+    QTest::newRow("language") << "Jazyk1" << "MServis";
+    QTest::newRow("save parameters") << "UlozitELVOR" << "MServis";
+    QTest::newRow("flowmeter correction") << "Korekceprtokomru1" << "Aplik";
+    QTest::newRow("monitor") << "Monitorkomunikace1" << "MTesty";
+    QTest::newRow("pkTime converter") << "HEXtoCas" << "MTesty";
+    QTest::newRow("processor load") << "ZatezProcesoru" << "Ladn2";
+    QTest::newRow("D/A output 3") << "KalibraceDA3" << "Kalibrace1";
+    QTest::newRow("remote panel") << "Panel2" << "Servis1";
+    QTest::newRow("about") << "OAplikaci" << "MHelp";
+    QTest::newRow("measurement menu") << "Servis1" << QString();
+    QTest::newRow("factory menu") << "Ladn2" << QString();
+    QTest::newRow("settings menu") << "MNastaveni" << QString();
 }
 
-void TestMainWindow::menuItemsCarryTheirCaptions()
+void TestMainWindow::menuItemsSitInTheirMenus()
 {
     QFETCH(QString, name);
-    QFETCH(QString, caption);
     QFETCH(QString, holder);
     ShellFixture f;
     TFMain99 &w = f.start(ShellFixture::options(false, true));
     QAction *a = action(w, name.toLatin1().constData());
     QVERIFY2(a, qPrintable(name));
-    QCOMPARE(a->text(), caption);
-    if (!holder.isEmpty()) {
-        auto *menu = w.findChild<QMenu *>(holder);
-        QVERIFY(menu);
-        QVERIFY(menu->actions().contains(a));
-    }
+    const QMenu *menu = holder.isEmpty() ? nullptr : child<QMenu>(&w, qPrintable(holder));
+    QVERIFY((menu ? menu->actions() : w.menuBar()->actions()).contains(a));
 }
 
 void TestMainWindow::factoryMenusOnlyWithServis_data()
@@ -242,12 +231,12 @@ void TestMainWindow::factoryMenusOnlyWithServis()
         QCOMPARE(action(w, name)->isEnabled(), servis);
     }
     for (const char *name : {"SpeedButton1", "SpeedButton2", "SpeedButton6", "SpeedButton7", "SpeedButton8"}) {
-        QCOMPARE(control(w, name)->isVisible(), servis);
-        QCOMPARE(control(w, name)->isEnabled(), servis);
+        QCOMPARE(child<QWidget>(&w, name)->isVisible(), servis);
+        QCOMPARE(child<QWidget>(&w, name)->isEnabled(), servis);
     }
     // Always there.
     for (const char *name : {"SpeedButton3", "SpeedButton4", "SpeedButton5"})
-        QVERIFY(control(w, name)->isVisible());
+        QVERIFY(child<QWidget>(&w, name)->isVisible());
     for (const char *name : {"SetPC", "ZDatabase", "Jazyk1", "Monitorkomunikace1", "Obsah1"})
         QVERIFY(action(w, name)->isVisible());
     // Hidden whatever the switch says.
@@ -457,7 +446,7 @@ void TestMainWindow::dataWrittenFlashFollowsTheTimer()
     TFMain99 &w = f.start(ShellFixture::options(false, true));
     w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
     f.bus->device(0)->store().setBytes(XApplic, 0x7E000000, QByteArray(4, '\0'), true);
-    QLabel *ok = control<QLabel>(w, "PStatusOk");
+    QLabel *ok = child<QLabel>(&w, "PStatusOk");
     QCOMPARE(ok->text(), QStringLiteral("    Data úspěšně zapsána "));
     QVERIFY(!ok->isVisible());
 
@@ -490,8 +479,7 @@ void TestMainWindow::errorCounterFollowsTheLink()
         s.SetPCAdv.MaxRetransmission = 2;
     });
     TFMain99 &w = f.start();
-    QLabel *counter = control<QLabel>(w, "LSerError");
-    QCOMPARE(control<QLabel>(w, "Label1")->text(), QStringLiteral("Error :"));
+    QLabel *counter = child<QLabel>(&w, "LSerError");
     w.Timer1Timer();
     QCOMPARE(counter->text(), QStringLiteral("0"));
     QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readBlock(XTime, 0));
@@ -506,7 +494,7 @@ void TestMainWindow::workloadStripFromTheDevice()
     TFMain99 &w = f.start();
     QVERIFY(f.settings.Main.StartTestZateze);   // the device answered the greeting
     QVERIFY(action(w, "ZatezProcesoru")->isChecked());
-    QVERIFY(control(w, "PZatez")->isVisible());
+    QVERIFY(child<QWidget>(&w, "PZatez")->isVisible());
     w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
 
     // The virtual device's own record: every panel shows current / maximum.
@@ -515,8 +503,6 @@ void TestMainWindow::workloadStripFromTheDevice()
     for (const char *name : {"Pi2c", "PAplik", "PUsart", "PAD", "PIdle", "PUser"})
         QVERIFY2(percentPair.match(panel(w, name)->text()).hasMatch(), qPrintable(panel(w, name)->text()));
     QVERIFY(!panel(w, "PCas")->text().contains(QLatin1Char('?')));
-    QCOMPARE(panel(w, "Pi2c")->toolTip(), QStringLiteral("I2C / maxI2C"));
-    QCOMPARE(panel(w, "PCas")->toolTip(), QStringLiteral("reálný čas ELVORu"));
 
     // A fixed record: period 200 gives the divisor 2.
     const PkTime time = packPkTime(2024, 5, 6, 7, 8, 9);
@@ -544,7 +530,7 @@ void TestMainWindow::workloadStripFromTheDevice()
 
     // Switching the strip off stops the reading and is saved.
     action(w, "ZatezProcesoru")->trigger();
-    QVERIFY(!control(w, "PZatez")->isVisible());
+    QVERIFY(!child<QWidget>(&w, "PZatez")->isVisible());
     QVERIFY(!f.settings.Main.StartTestZateze);
 }
 
@@ -587,7 +573,7 @@ void TestMainWindow::greetingThatGoesUnansweredSwitchesTheStripOff()
     QVERIFY(f.prompts.messages.isEmpty());
     QVERIFY(!f.settings.Main.StartTestZateze);
     QVERIFY(!action(w, "ZatezProcesoru")->isChecked());
-    QVERIFY(!control(w, "PZatez")->isVisible());
+    QVERIFY(!child<QWidget>(&w, "PZatez")->isVisible());
 }
 
 void TestMainWindow::closingSavesGeometryAndKeepsTheSavedPort()

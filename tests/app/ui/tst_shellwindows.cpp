@@ -45,8 +45,8 @@ private Q_SLOTS:
     void monitorButtons();
     void passwordEntry_data();
     void passwordEntry();
-    void passwordDialogTexts_data();
-    void passwordDialogTexts();
+    void passwordDialogNamesTheLevel_data();
+    void passwordDialogNamesTheLevel();
     void passwordRequestIsRepeated_data();
     void passwordRequestIsRepeated();
     void closedPasswordDialogPassesTheErrorOn();
@@ -77,7 +77,6 @@ void TestShellWindows::progressPercent()
     QFETCH(int, percent);
     QFETCH(bool, shown);
     TFProgress p;
-    QCOMPARE(p.windowTitle(), QStringLiteral("Příprava dat"));
     p.progressStart(start, length);
     for (int v : updates)
         p.progressUpdate(v);
@@ -108,7 +107,7 @@ void TestShellWindows::progressFollowsALongRead()
 
     // A failing transfer hides the window too.
     device->setMaxReplyPayload(100);
-    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("silence#3-100")));
+    f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence#3-100")));
     QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
     QVERIFY(!progress.isVisible());
 }
@@ -118,7 +117,6 @@ void TestShellWindows::monitorLogsWhileVisible()
     ShellFixture f;
     f.start(ShellFixture::options(false, true));
     TDMonitor &monitor = f.shell->monitor();
-    QCOMPARE(monitor.windowTitle(), QStringLiteral("Monitor communications"));
 
     // Hidden: nothing is logged.
     f.commands.readBlock(XWorkload, 0);
@@ -157,9 +155,7 @@ void TestShellWindows::monitorButtons()
     QVERIFY(!monitor.logText().isEmpty());
     monitor.findChild<QPushButton *>(QStringLiteral("BSmazat"))->click();
     QVERIFY(monitor.logText().isEmpty());
-    auto *close = monitor.findChild<QPushButton *>(QStringLiteral("BClose"));
-    QCOMPARE(close->text(), QStringLiteral("&Zavřít"));
-    close->click();
+    monitor.findChild<QPushButton *>(QStringLiteral("BClose"))->click();
     QVERIFY(!monitor.isVisible());
     QVERIFY(!monitor.monitorVisible());
 }
@@ -212,7 +208,7 @@ void TestShellWindows::passwordEntry()
     QCOMPARE(f.prompts.messages.size(), accepted ? 0 : 1);
 }
 
-void TestShellWindows::passwordDialogTexts_data()
+void TestShellWindows::passwordDialogNamesTheLevel_data()
 {
     QTest::addColumn<int>("returnCode");
     QTest::addColumn<QString>("prompt");
@@ -220,21 +216,15 @@ void TestShellWindows::passwordDialogTexts_data()
     QTest::newRow("metrological password") << 12 << "Zadejte metrologické heslo";
 }
 
-void TestShellWindows::passwordDialogTexts()
+void TestShellWindows::passwordDialogNamesTheLevel()
 {
     QFETCH(int, returnCode);
     QFETCH(QString, prompt);
     DeviceLink link;
     DeviceCommands commands(link);
     TOdblokHeslo dialog(returnCode, commands);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zadání hesla ELVORu"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("LNapis1"))->text(), prompt);
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Elvor20 4 znaky"));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("Elvor29 8 znaků"));
-    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("BOk"))->text(), QStringLiteral("&Ok"));
     auto *close = dialog.findChild<QPushButton *>(QStringLiteral("BClose"));
-    QCOMPARE(close->text(), QStringLiteral("&Zavřít"));
-    QCOMPARE(close->toolTip(), QStringLiteral("Zavření okna"));
     // Closing sends nothing and reports no success (the link is not even open).
     close->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));

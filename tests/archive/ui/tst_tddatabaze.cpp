@@ -1,5 +1,5 @@
 #include "base/Locale.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/Texts.h"
@@ -41,10 +41,7 @@ namespace {
 
 QAbstractButton *button(QWidget *w, const char *name)
 {
-    auto *b = w->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    if (!b)
-        qFatal("no button %s", name);
-    return b;
+    return child<QAbstractButton>(w, name);
 }
 
 const QVector<QDateTime> kFiveRows{at(10, 0), at(10, 5), at(10, 10), at(10, 15), at(10, 20)};
@@ -64,10 +61,7 @@ private Q_SLOTS:
 
     void init()
     {
-        currentLanguage().clear();
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
-        Locale::current() = Locale();
+        beginWindowTest(prompter_);
         Locale::current().setDecimalSeparator(u',');
         Locale::current().setShortDateFormat(QStringLiteral("d.M.yyyy"));
         dir_ = std::make_unique<QTemporaryDir>();
@@ -76,7 +70,7 @@ private Q_SLOTS:
         path_ = dir_->filePath(QStringLiteral("t.dbf"));
     }
 
-    void cleanup() { setPrompter(nullptr); }
+    void cleanup() { endWindowTest(); }
 
     void millionRowTableOpensWithoutReadingItsRows()
     {

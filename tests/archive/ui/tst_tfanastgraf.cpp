@@ -1,3 +1,4 @@
+#include "support/WindowTest.h"
 #include "base/Texts.h"
 #include "archive/GraphSettings.h"
 #include "archive/ui/PeriodControls.h"
@@ -23,15 +24,6 @@ QVector<GraphFieldRow> rows()
             {QStringLiteral("P"), QStringLiteral("Tlak")}};
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 void clickCell(QTableWidget *grid, int row, int column)
 {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
@@ -43,7 +35,8 @@ class TestTFANastGraf : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { currentLanguage().clear(); }
+    void init() { beginWindowTest(prompter_); }
+    void cleanup() { endWindowTest(); }
 
     void settingsDialogRoundTripOfTheDbgFile()
     {
@@ -143,6 +136,9 @@ private Q_SLOTS:
         child<QAbstractButton>(&dialog, "Graf_BB")->click();
         QCOMPARE(dialog.settings().timeChoice, int(GraphSettings::All));
     }
+
+private:
+    ScriptedPrompter prompter_;
 };
 
 QTEST_MAIN(TestTFANastGraf)

@@ -1,3 +1,4 @@
+#include "support/WindowTest.h"
 #include "base/Settings.h"
 #include "base/Texts.h"
 #include "archive/ui/PeriodControls.h"
@@ -14,15 +15,6 @@ using namespace elvor;
 
 namespace {
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
@@ -36,7 +28,7 @@ class TestTFAObdobi : public QObject {
 private Q_SLOTS:
     void init()
     {
-        currentLanguage().clear();
+        beginWindowTest(prompter_);
         settings_ = Settings(QStringLiteral("/docs/"));
         auto &s = settings_.ParDBFErase;
         s.ObdobiIx = 0;
@@ -47,6 +39,7 @@ private Q_SLOTS:
         s.DateTimeStart = local(2024, 4, 12);
         s.DateTimeEnd = local(2024, 4, 12, 23, 59, 59, 999);
     }
+    void cleanup() { endWindowTest(); }
 
     void controlsFollowTheChoice_data()
     {
@@ -143,6 +136,7 @@ private Q_SLOTS:
 
 private:
     Settings settings_;
+    ScriptedPrompter prompter_;
 };
 
 QTEST_MAIN(TestTFAObdobi)

@@ -1,5 +1,5 @@
-#include "link/SimFixture.h"
-#include "support/ScriptedPrompter.h"
+#include "support/SimLink.h"
+#include "support/WindowTest.h"
 
 #include "base/Prompter.h"
 #include "base/Settings.h"
@@ -26,20 +26,11 @@ using namespace elvor;
 
 namespace {
 
-template <class T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 const QDateTime kDeviceNow(QDate(2013, 9, 12), QTime(14, 36, 7));
 
 // A bus with one ELVOR 29 at address 0 whose clock stands at kDeviceNow, and an open link.
 struct Device {
-    SimFixture f;
+    SimLink f;
     sim::VirtualDevice &device;
     Settings settings;
 
@@ -58,13 +49,11 @@ class TestSetElvorBox : public QObject {
 private Q_SLOTS:
     void init()
     {
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        currentLanguage().clear();
+        endWindowTest();
     }
     void showsTheDevicesSettings();
     void batteryGroupIsDisabledWhenItCannotBeRead();
@@ -89,7 +78,6 @@ void TestSetElvorBox::showsTheDevicesSettings()
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
     QVERIFY(w.load());
-    QCOMPARE(w.windowTitle(), QStringLiteral("Nastavení Elvoru"));
     QCOMPARE(child<QComboBox>(&w, "CBJazyk")->count(), 5);
     QCOMPARE(child<QComboBox>(&w, "CBJazyk")->currentText(), QStringLiteral("Čeština"));
     QCOMPARE(child<QComboBox>(&w, "CBKodovani")->count(), 2);

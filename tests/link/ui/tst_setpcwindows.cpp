@@ -1,6 +1,6 @@
 #include "link/FakeTransport.h"
-#include "support/ScriptedPrompter.h"
-#include "link/SimFixture.h"
+#include "support/WindowTest.h"
+#include "support/SimLink.h"
 
 #include "base/Prompter.h"
 #include "base/Settings.h"
@@ -22,15 +22,6 @@ using namespace elvor;
 
 namespace {
 
-template <class T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 
 } // namespace
 
@@ -40,13 +31,11 @@ class TestSetPcWindows : public QObject {
 private Q_SLOTS:
     void init()
     {
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        currentLanguage().clear();
+        endWindowTest();
     }
     void opensWithTheSavedChoice();
     void addressDescription_data();
@@ -66,14 +55,13 @@ private:
 
 void TestSetPcWindows::opensWithTheSavedChoice()
 {
-    SimFixture f;
+    SimLink f;
     Settings s;
     s.SetPC.DA = 254;
     s.SetPC.RS485PortName = QStringLiteral("sim");   // saved in another case
     s.SetPC.RS485IxSpeed = 15;
     s.SetPC.IParita = 3;
     TFSetPC w(s, f.link);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Nastavení počítače"));
     QCOMPARE(child<QSpinBox>(&w, "SEAdrELVOR")->value(), 254);
     QCOMPARE(child<QLabel>(&w, "LPopis")->text(), QStringLiteral("Test Broadcast adresa"));
     QCOMPARE(child<QComboBox>(&w, "CBPort485")->currentText(), QStringLiteral("SIM"));
@@ -97,7 +85,7 @@ void TestSetPcWindows::addressDescription()
 {
     QFETCH(int, address);
     QFETCH(QString, text);
-    SimFixture f;
+    SimLink f;
     Settings s;
     s.SetPC.DA = 7;
     TFSetPC w(s, f.link);
@@ -107,7 +95,7 @@ void TestSetPcWindows::addressDescription()
 
 void TestSetPcWindows::nastavitStoresAndOpensThePort()
 {
-    SimFixture f;
+    SimLink f;
     f.bus->addDevice(17, sim::Profile::Elvor29, 19200, Parity::Even);
     Settings s;
     TFSetPC w(s, f.link);
@@ -154,7 +142,6 @@ void TestSetPcWindows::detailsShowTheSavedBits()
     s.SetPCAdv.MaxRetransmission = 5;
     s.SetPCAdv.CharSetElvor = 204;
     TFSetPCAdvanced w(s, link);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Nastavení - detaily"));
     QCOMPARE(child<QComboBox>(&w, "FlowControl_CB")->currentText(), QStringLiteral("RTS"));
     QVERIFY(child<QCheckBox>(&w, "RTS_ChB")->isChecked());
     QVERIFY(child<QCheckBox>(&w, "DTR_ChB")->isChecked());

@@ -1,5 +1,5 @@
 #include "paramfile/ParamSim.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include "base/IniFile.h"
 #include "base/Prompter.h"
@@ -29,10 +29,9 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(dir_.isValid());
-        prompter_ = ScriptedPrompter{};
-        setPrompter(&prompter_);
+        beginWindowTest(prompter_);
     }
-    void cleanup() { setPrompter(nullptr); }
+    void cleanup() { endWindowTest(); }
 
     void showsBothIdentitiesAndOffersOnlyFittingGroups()
     {
@@ -201,10 +200,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString label(QWidget &w, const char *name)
-    {
-        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
-    }
+    static QString label(QWidget &w, const char *name) { return child<QLabel>(&w, name)->text(); }
     QString saveFrom(Profile profile)
     {
         const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral(".e20"));

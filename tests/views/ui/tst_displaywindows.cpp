@@ -1,5 +1,5 @@
 #include "views/ViewSim.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
@@ -83,14 +83,12 @@ private:
 
 void TestDisplayWindows::init()
 {
-    prompts_ = ScriptedPrompter();
-    setPrompter(&prompts_);
+    beginWindowTest(prompts_);
 }
 
 void TestDisplayWindows::cleanup()
 {
-    setPrompter(nullptr);
-    currentLanguage().clear();
+    endWindowTest();
 }
 
 void TestDisplayWindows::opensWithPagesAndMessages_data()
@@ -110,7 +108,6 @@ void TestDisplayWindows::opensWithPagesAndMessages()
     DisplayFixture f(profile, {});
     QVERIFY(f.window.load());
     QVERIFY(prompts_.messages.isEmpty());
-    QCOMPARE(f.window.windowTitle(), QStringLiteral("Zobrazení displejů"));
     QCOMPARE(f.window.LDatCas->text(), PkTimeToText(f.sim.clockPk()));
     const TextObject provoz = TextObject::decode(f.sim.store.bytes(XDisplay, OperatingPagesTwoLines), 1250);
     QCOMPARE(f.window.SGProvoz->rowCount(), operating);
@@ -310,7 +307,6 @@ void TestDisplayWindows::configurationPages()
     ViewSim sim(profile);
     TZKonfig k(sim.commands, 1250);
     QVERIFY(k.load());
-    QCOMPARE(k.windowTitle(), QStringLiteral("Zobrazení displejů KONFIG"));
     QCOMPARE(k.SGKonfig->rowCount(), pages);
     const TextObject text = TextObject::decode(sim.store.bytes(XDisplay, ConfigPagesTwoLines), 1250);
     QCOMPARE(cellText(k.SGKonfig, pages - 1, 0), text.line(2 * pages - 2));

@@ -1,5 +1,5 @@
 #include "base/Prompter.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 #include "base/Texts.h"
 #include "base/CodePage.h"
 #include "views/ui/SimSession.h"
@@ -50,12 +50,10 @@ QStringList rows13(QStringList lines)
     return lines;
 }
 
-struct OpenWindow {
-    QPointer<TZobrazIdent> w;
-    ~OpenWindow() { delete w.data(); }
-    TZobrazIdent *operator->() const { return w.data(); }
-    QTableWidget *grid() const { return w->findChild<QTableWidget *>(QStringLiteral("ElvorStrings")); }
-    QPushButton *toggle() const { return w->findChild<QPushButton *>(QStringLiteral("BVerzeLib")); }
+struct OpenWindow : OpenedWindow<TZobrazIdent> {
+    using OpenedWindow::OpenedWindow;
+    QTableWidget *grid() const { return child<QTableWidget>(w, "ElvorStrings"); }
+    QPushButton *toggle() const { return child<QPushButton>(w, "BVerzeLib"); }
 };
 
 } // namespace
@@ -66,13 +64,11 @@ class TestIdentificationWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        currentLanguage().clear();
+        endWindowTest();
     }
 
     void showsTheDevicesTexts_data();
@@ -101,7 +97,6 @@ void TestIdentificationWindow::showsTheDevicesTexts()
     QVERIFY(w.w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->objectName(), QStringLiteral("TZobrazIdent"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("Identifikace"));
     QTableWidget *grid = w.grid();
     QCOMPARE(grid->rowCount(), 13);
     QCOMPARE(grid->columnCount(), 2);

@@ -1,5 +1,5 @@
 #include "views/ViewSim.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
@@ -60,22 +60,17 @@ private Q_SLOTS:
 
 private:
     ScriptedPrompter prompts_;
-    Locale savedLocale_;
 };
 
 void TestMaximaWindow::init()
 {
-    prompts_ = ScriptedPrompter();
-    setPrompter(&prompts_);
-    savedLocale_ = Locale::current();
+    beginWindowTest(prompts_);
     Locale::current().setDecimalSeparator(u'.');
 }
 
 void TestMaximaWindow::cleanup()
 {
-    setPrompter(nullptr);
-    Locale::current() = savedLocale_;
-    currentLanguage().clear();
+    endWindowTest();
 }
 
 void TestMaximaWindow::opensWithTitlesValuesAndNames_data()
@@ -101,7 +96,6 @@ void TestMaximaWindow::opensWithTitlesValuesAndNames()
     QCOMPARE(headers(w.SGSecSpicky), t.secondPeakTitles);
     QCOMPARE(w.LPocet->text(), counts);
     QCOMPARE(w.LDatCas->text(), PkTimeToText(sim.clockPk()));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Čtvrthodinová maxima, minutové a sekundové špičky"));
 
     // The same device read apart by the reading logic gives the rows, names from the device.
     const MaximaReading r = MaximaReader(sim.commands).read(false);

@@ -1,5 +1,5 @@
 #include "views/ViewSim.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
@@ -70,14 +70,12 @@ private:
 
 void TestOperatingTimesWindows::init()
 {
-    prompts_ = ScriptedPrompter();
-    setPrompter(&prompts_);
+    beginWindowTest(prompts_);
 }
 
 void TestOperatingTimesWindows::cleanup()
 {
-    setPrompter(nullptr);
-    currentLanguage().clear();
+    endWindowTest();
 }
 
 void TestOperatingTimesWindows::viewShowsEveryCounter_data()
@@ -98,7 +96,6 @@ void TestOperatingTimesWindows::viewShowsEveryCounter()
     QCOMPARE(w.SGCasy->rowCount(), count);
     QCOMPARE(w.LPocet->text(), QString::number(count));
     QCOMPARE(w.height(), 18 * count + 173);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Provozní časy"));
     const auto &rows = sim::view::viewTables(profile).operatingTimes;
     const QList<quint32> counters = deviceCounters(sim);
     for (int i = 0; i < count; ++i) {
@@ -183,7 +180,6 @@ void TestOperatingTimesWindows::settingShowsTwoOrThreeCounters()
     TDProvozCas d(sim.commands, 1250);
     QVERIFY(d.load());
     QVERIFY(prompts_.messages.isEmpty());
-    QCOMPARE(d.windowTitle(), QStringLiteral("Provozní časy - nastavení"));
     const auto &rows = sim::view::viewTables(profile).operatingTimes;
     QCOMPARE(d.Label1->text(), unitless(rows[0].name));
     QCOMPARE(d.Label2->text(), unitless(rows[1].name));

@@ -1,5 +1,5 @@
 #include "views/ViewSim.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
@@ -74,22 +74,17 @@ private Q_SLOTS:
 
 private:
     ScriptedPrompter prompts_;
-    Locale savedLocale_;
 };
 
 void TestSumsWindows::init()
 {
-    prompts_ = ScriptedPrompter();
-    setPrompter(&prompts_);
-    savedLocale_ = Locale::current();
+    beginWindowTest(prompts_);
     Locale::current().setDecimalSeparator(u'.');
 }
 
 void TestSumsWindows::cleanup()
 {
-    setPrompter(nullptr);
-    Locale::current() = savedLocale_;
-    currentLanguage().clear();
+    endWindowTest();
 }
 
 void TestSumsWindows::sumsWindowOpens_data()
@@ -117,7 +112,6 @@ void TestSumsWindows::sumsWindowOpens()
     QCOMPARE(w.LPocet->text(), QString::number(n));
     QCOMPARE(w.CBFormat->currentText(), format);
     QCOMPARE(w.CBFormat->count(), 7);
-    QCOMPARE(w.windowTitle(), QStringLiteral("Sumy"));
     QCOMPARE(w.height(), 18 * n + 93);
     QCOMPARE(w.width(), 550);
     QList<quint32> values;

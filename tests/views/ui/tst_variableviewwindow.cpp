@@ -1,5 +1,5 @@
 #include "base/Locale.h"
-#include "support/ScriptedPrompter.h"
+#include "support/WindowTest.h"
 #include "base/Prompter.h"
 #include "base/Texts.h"
 #include "model/Bytes.h"
@@ -38,18 +38,7 @@ QList<quint32> deviceBits(SimSession &s, const VariableGroup &g)
     return out;
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QLatin1String(name));
-}
-
-// Owns the window for the test (the window deletes itself on close).
-struct OpenWindow {
-    QPointer<VariableViewWindow> w;
-    ~OpenWindow() { delete w.data(); }
-    VariableViewWindow *operator->() const { return w.data(); }
-};
+using OpenWindow = OpenedWindow<VariableViewWindow>;
 
 } // namespace
 
@@ -59,15 +48,11 @@ class TestVariableViewWindow : public QObject {
 private Q_SLOTS:
     void init()
     {
-        prompter_ = ScriptedPrompter();
-        setPrompter(&prompter_);
-        Locale::current() = Locale();
+        beginWindowTest(prompter_);
     }
     void cleanup()
     {
-        setPrompter(nullptr);
-        currentLanguage().clear();
-        Locale::current() = Locale();
+        endWindowTest();
     }
 
     void everyMemberOpensInBothProfiles_data();
@@ -145,8 +130,8 @@ void TestVariableViewWindow::everyMemberOpensInBothProfiles()
     QCOMPARE(grid->columnCount(), columns);
     QCOMPARE(child<QLabel>(w.w, "LPocetHodnot")->text(), QString::number(names.size()));
     QCOMPARE(child<QLabel>(w.w, "LDatCas")->text(), QStringLiteral("14.03.2024   10:37:12"));
-    QCOMPARE(child<QPushButton>(w.w, "BPrecist") != nullptr, group != VariableGroupId::Fixed);
-    QCOMPARE(child<QPushButton>(w.w, "BZapis") != nullptr, g.writable);
+    QCOMPARE(hasChild<QPushButton>(w.w, "BPrecist"), group != VariableGroupId::Fixed);
+    QCOMPARE(hasChild<QPushButton>(w.w, "BZapis"), g.writable);
 
     bool sawNan = false;
     for (int r = 0; r < names.size(); ++r) {

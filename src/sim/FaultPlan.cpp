@@ -1,4 +1,4 @@
-#include "sim/FaultSpec.h"
+#include "sim/FaultPlan.h"
 
 #include "base/Errors.h"
 #include "sim/DeviceFrames.h"
@@ -121,14 +121,14 @@ FaultItem parseItem(const QString &item)
 
 } // namespace
 
-QString FaultSpec::kindName(FaultKind kind)
+QString FaultPlan::kindName(FaultKind kind)
 {
     return QString::fromLatin1(infoOf(kind).name);
 }
 
-FaultSpec FaultSpec::parse(const QString &text)
+FaultPlan FaultPlan::parse(const QString &text)
 {
-    FaultSpec faultList;
+    FaultPlan faultList;
     if (text.trimmed().isEmpty())
         return faultList;
     for (const QString &part : text.split(QLatin1Char(','))) {
@@ -140,7 +140,7 @@ FaultSpec FaultSpec::parse(const QString &text)
     return faultList;
 }
 
-QString FaultSpec::toString() const
+QString FaultPlan::toString() const
 {
     QStringList parts;
     for (const FaultItem &f : items_) {
@@ -159,12 +159,12 @@ QString FaultSpec::toString() const
     return parts.join(QLatin1Char(','));
 }
 
-FaultInjector::FaultInjector(FaultSpec faultList, quint64 seed)
+FaultInjector::FaultInjector(FaultPlan faultList, quint64 seed)
 {
     reset(std::move(faultList), seed);
 }
 
-void FaultInjector::reset(FaultSpec faultList, quint64 seed)
+void FaultInjector::reset(FaultPlan faultList, quint64 seed)
 {
     faults_ = std::move(faultList);
     state_ = seed;
@@ -181,10 +181,10 @@ double FaultInjector::draw()
     return double(z >> 11) * (1.0 / 9007199254740992.0);
 }
 
-FaultPlan FaultInjector::next()
+RequestFaults FaultInjector::next()
 {
     ++count_;
-    FaultPlan plan;
+    RequestFaults struck;
     for (const FaultItem &f : faults_.items()) {
         bool strikes = true;
         if (f.selectedByNumber())
@@ -194,16 +194,16 @@ FaultPlan FaultInjector::next()
         if (!strikes)
             continue;
         switch (f.kind) {
-        case FaultKind::Silence: plan.silence = true; break;
+        case FaultKind::Silence: struck.silence = true; break;
         case FaultKind::DeviceError:
-            if (plan.deviceError < 0)
-                plan.deviceError = f.argument;
+            if (struck.deviceError < 0)
+                struck.deviceError = f.argument;
             break;
-        case FaultKind::Slow: plan.delayMs += f.argument >= 0 ? f.argument : 1000; break;
-        default: plan.corruptions.append(f); break;
+        case FaultKind::Slow: struck.delayMs += f.argument >= 0 ? f.argument : 1000; break;
+        default: struck.corruptions.append(f); break;
         }
     }
-    return plan;
+    return struck;
 }
 
 QByteArray FaultInjector::corrupt(const QByteArray &reply, const FaultItem &item)

@@ -38,10 +38,12 @@ struct FaultItem {
     bool selectedByRate() const { return rate < 1.0; }
 };
 
-class FaultSpec {
+// The faults a bus injects over a run: which requests each one strikes and how, in the written
+// form above.
+class FaultPlan {
 public:
     // Throws InputError naming the item that cannot be understood.
-    static FaultSpec parse(const QString &text);
+    static FaultPlan parse(const QString &text);
 
     bool isEmpty() const { return items_.isEmpty(); }
     const QList<FaultItem> &items() const { return items_; }
@@ -56,7 +58,7 @@ private:
 };
 
 // What happens to one request.
-struct FaultPlan {
+struct RequestFaults {
     bool silence = false;
     int deviceError = -1;            // the forced return code, or -1
     QList<FaultItem> corruptions;    // applied to the answer in list order
@@ -66,12 +68,12 @@ struct FaultPlan {
 // Counts the requests on a bus and decides the faults of each.
 class FaultInjector {
 public:
-    explicit FaultInjector(FaultSpec faultList = {}, quint64 seed = 1);
+    explicit FaultInjector(FaultPlan faultList = {}, quint64 seed = 1);
 
-    void reset(FaultSpec faultList, quint64 seed = 1);
-    const FaultSpec &faults() const { return faults_; }
+    void reset(FaultPlan faultList, quint64 seed = 1);
+    const FaultPlan &faults() const { return faults_; }
     // Counts one request and returns its faults.
-    FaultPlan next();
+    RequestFaults next();
     quint64 requestCount() const { return count_; }
 
     // The answer as the fault leaves it.
@@ -80,7 +82,7 @@ public:
 private:
     double draw();
 
-    FaultSpec faults_;
+    FaultPlan faults_;
     quint64 state_ = 0;
     quint64 count_ = 0;
 };
