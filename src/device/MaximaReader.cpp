@@ -10,10 +10,10 @@ namespace {
 
 constexpr quint8 kMaxima = XMaxima;
 
-TextObject optionalText(DeviceCommands &commands, quint32 subcode, int codePage)
+TextObject optionalText(DeviceCommands &commands, quint32 subcode)
 {
     try {
-        return readTextObject(commands, kMaxima, subcode, codePage);
+        return readTextObject(commands, kMaxima, subcode);
     } catch (const DeviceError &e) {
         if (!isNotPresent(e.returnCode()))
             throw;
@@ -63,19 +63,19 @@ void MaximaReader::zero()
     commands_.writeBlock(kMaxima, 0, QByteArray(1, '\0'));
 }
 
-MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage)
+MaximaTexts readMaximaTexts(DeviceCommands &commands)
 {
     MaximaTexts t;
-    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode, codePage);
-    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode, codePage);
-    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode, codePage);
-    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode, codePage);
-    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode, codePage);
+    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode);
+    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode);
+    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode);
+    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode);
+    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode);
     return t;
 }
 
-MaximaHints readMaximaHints(DeviceCommands &commands, int codePage)
+MaximaHints readMaximaHints(DeviceCommands &commands)
 {
-    return {optionalText(commands, MaximaHintsSubcode, codePage), optionalText(commands, PeakHintsSubcode, codePage)};
+    return {optionalText(commands, MaximaHintsSubcode), optionalText(commands, PeakHintsSubcode)};
 }
 } // namespace elvor

@@ -18,19 +18,19 @@ InputError readError()
 
 } // namespace
 
-QStringList readOperatingTimeNames(DeviceCommands &commands, int codePage)
+QStringList readOperatingTimeNames(DeviceCommands &commands)
 {
-    const TextObject names = readTextObject(commands, XTime, OperatingTimesSubcode, codePage);
+    const TextObject names = readTextObject(commands, XTime, OperatingTimesSubcode);
     QStringList out;
     for (const QString &line : names.lines())
         out.append(operatingTimeName(line));
     return out;
 }
 
-TextObject readOperatingTimeHints(DeviceCommands &commands, int codePage)
+TextObject readOperatingTimeHints(DeviceCommands &commands)
 {
     try {
-        return readTextObject(commands, XTime, OperatingTimeHintsSubcode, codePage);
+        return readTextObject(commands, XTime, OperatingTimeHintsSubcode);
     } catch (const DeviceError &e) {
         if (!isNotPresent(e.returnCode()))
             throw;

@@ -4,9 +4,9 @@
 
 namespace elvor {
 
-TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage)
+TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode)
 {
-    return TextObject::decode(commands.readStream(code, subcode), codePage);
+    return TextObject::decode(commands.readStream(code, subcode), commands.link().textCodePage());
 }
 
 } // namespace elvor

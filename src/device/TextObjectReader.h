@@ -6,7 +6,8 @@ namespace elvor {
 
 class DeviceCommands;
 
-// Reads (code, subcode) with readStream and decodes it. Link and device errors pass on.
-TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage);
+// Reads (code, subcode) with readStream and decodes it in the link's text code page. Link and
+// device errors pass on.
+TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode);
 
 } // namespace elvor

@@ -78,14 +78,14 @@ constexpr int ArchiveNameWidth = 19;
 
 } // namespace
 
-DeviceShape readDeviceShape(DeviceCommands &c, int codePage)
+DeviceShape readDeviceShape(DeviceCommands &c)
 {
     DeviceShape s;
-    s.identity = readDeviceIdentity(c, codePage);
-    s.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode, codePage).count());
-    s.messages = int(readTextObject(c, XErrors, ErrorMessageFlags::Subcode, codePage).count());
-    s.userConstants = int(readTextObject(c, XConst, 0x40000000u, codePage).count());
-    s.telegramItems = int(readTextObject(c, XCommunication, DeviceStateImage::TelegramSubcodes[0], codePage).count());
+    s.identity = readDeviceIdentity(c);
+    s.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode).count());
+    s.messages = int(readTextObject(c, XErrors, ErrorMessageFlags::Subcode).count());
+    s.userConstants = int(readTextObject(c, XConst, 0x40000000u).count());
+    s.telegramItems = int(readTextObject(c, XCommunication, DeviceStateImage::TelegramSubcodes[0]).count());
     const OutputProbe out1 = probeOutput1(c);
     s.output1 = out1.kind;
     s.output1Newer = out1.newer;
@@ -162,14 +162,14 @@ QString securityText(const DeviceIdentity &identity)
     return identity.security ? QStringLiteral("Security YES") : QStringLiteral("Security NO");
 }
 
-ParameterLoad::ParameterLoad(DeviceCommands &commands, DeviceStateImage &image, int codePage)
-    : commands_(commands), image_(image), codePage_(codePage)
+ParameterLoad::ParameterLoad(DeviceCommands &commands, DeviceStateImage &image)
+    : commands_(commands), image_(image)
 {
 }
 
 void ParameterLoad::prepare(const QString &path)
 {
-    device_ = readDeviceShape(commands_, codePage_);
+    device_ = readDeviceShape(commands_);
     ReadParameterFile(image_, path);
 }
 
@@ -227,7 +227,7 @@ void ParameterLoad::writeGroup(int group, Prompter &prompter)
     case GroupCircuitName:
         // The first line fills the display's width, so the second starts on a line of its own.
         c.writeStreamLong(XElvor, CircuitName::writeSubcode(0),
-                          CircuitName{f.circuitName1, f.circuitName2}.encode(codePage_, 16));
+                          CircuitName{f.circuitName1, f.circuitName2}.encode(c.link().textCodePage(), 16));
         return;
     case GroupMenu1:
     case GroupMenu2:
@@ -302,7 +302,7 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     c.writeBlock(ArchiveConfig::Command, ArchiveConfig::VariableListSubcode, f.archiveVariables.left(listBytes));
 
     QStringList names =
-        padArchiveNames(readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode, codePage_).lines()).mid(0, 5);
+        padArchiveNames(readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode).lines()).mid(0, 5);
     const bool anyName = std::any_of(names.cbegin(), names.cend(), [](const QString &n) { return !n.isEmpty(); });
     if (anyName
         && prompter.ask(Prompter::Icon::Question,
@@ -316,7 +316,7 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     for (int k = 1; k <= 4; ++k)
         if (names[k].isEmpty())
             names[k] = QString(f.serial + QStringLiteral("_#") + QString::number(k)).left(ArchiveNameWidth);
-    c.writeStream(ArchiveConfig::Command, ArchiveConfig::NamesSubcode, TextObject(names).encode(codePage_), 255);
+    c.writeStream(ArchiveConfig::Command, ArchiveConfig::NamesSubcode, TextObject(names).encode(c.link().textCodePage()), 255);
 }
 
 } // namespace elvor

@@ -30,7 +30,7 @@ struct DeviceShape {
 };
 
 // Reads the shape. The output probes treat errors as absence; any other error passes on.
-DeviceShape readDeviceShape(DeviceCommands &commands, int codePage);
+DeviceShape readDeviceShape(DeviceCommands &commands);
 
 // The groups of a load, in the order they are written.
 enum LoadGroup : int {
@@ -54,8 +54,8 @@ class ParameterLoad {
 public:
     enum class Result { NotRun, Ok, Err };
 
-    // image: the program's state image (the file is read into it); codePage: the device's texts.
-    ParameterLoad(DeviceCommands &commands, DeviceStateImage &image, int codePage);
+    // image: the program's state image (the file is read into it).
+    ParameterLoad(DeviceCommands &commands, DeviceStateImage &image);
 
     // The set-up: the device's shape, then the file into the image. A device error or a
     // conversion error of the file passes on before anything is written; the image then is as
@@ -88,7 +88,6 @@ private:
 
     DeviceCommands &commands_;
     DeviceStateImage &image_;
-    int codePage_;
     DeviceShape device_;
     std::function<void(const QString &)> caption_;
 };

@@ -25,7 +25,7 @@ void SumsGrid::fillFormats(QComboBox *combo, bool userSums)
 
 void SumsGrid::loadNames()
 {
-    names_ = readTextObject(commands_, code_, SumNamesSubcode, codePage_).lines();
+    names_ = readTextObject(commands_, code_, SumNamesSubcode).lines();
     grid_->setRowCount(int(names_.size()));
     setColumnTexts(grid_, 0, names_);
 }
@@ -57,7 +57,7 @@ void SumsGrid::loadHintsOnce()
     hintsLoaded_ = true;
     TextObject hints;
     try {
-        hints = readTextObject(commands_, code_, SumHintsSubcode, codePage_);
+        hints = readTextObject(commands_, code_, SumHintsSubcode);
     } catch (const DeviceError &e) {
         if (!isNotPresent(e.returnCode()))
             throw;

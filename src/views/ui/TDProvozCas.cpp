@@ -25,7 +25,7 @@ QLineEdit *counterEdit(QWidget *parent, const QString &name)
 
 } // namespace
 
-TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent)
+TDProvozCas::TDProvozCas(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       Label1(new QLabel(this)),
       Label2(new QLabel(this)),
@@ -37,7 +37,6 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
       BNacist(new QPushButton(QStringLiteral("&Načíst"), this)),
       BSave(new QPushButton(QStringLiteral("&Uložit"), this)),
       commands_(commands),
-      codePage_(codePage),
       setting_(commands)
 {
     setObjectName(QStringLiteral("TDProvozCas"));
@@ -77,20 +76,18 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
     Label3->setObjectName(QStringLiteral("Label3"));
 }
 
-bool TDProvozCas::load()
+void TDProvozCas::load()
 {
-    return runReported([this] {
-        const QStringList names = readOperatingTimeNames(commands_, codePage_);
-        Label1->setText(names.value(0));
-        Label2->setText(names.value(1));
-        Label3->setText(names.value(2));
-        Label2->setVisible(names.size() >= 2);
-        EError1->setVisible(names.size() >= 2);
-        Label3->setVisible(names.size() >= 3);
-        EError2->setVisible(names.size() >= 3);
-        setting_.read();
-        showCounters();
-    });
+    const QStringList names = readOperatingTimeNames(commands_);
+    Label1->setText(names.value(0));
+    Label2->setText(names.value(1));
+    Label3->setText(names.value(2));
+    Label2->setVisible(names.size() >= 2);
+    EError1->setVisible(names.size() >= 2);
+    Label3->setVisible(names.size() >= 3);
+    EError2->setVisible(names.size() >= 3);
+    setting_.read();
+    showCounters();
 }
 
 void TDProvozCas::readCounters()

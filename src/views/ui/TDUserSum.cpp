@@ -46,7 +46,7 @@ public:
 
 } // namespace
 
-TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
+TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       CBFormat(new QComboBox(this)),
       BPrecti(new QPushButton(QStringLiteral("Přečíst"), this)),
@@ -58,7 +58,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
                            langText(kSection, QStringLiteral("Str_Vyber"), QStringLiteral("Výběr"))})),
       LDatCas(new QLabel(this)),
       commands_(commands),
-      sums_(commands, codePage, XUsrSum, CBFormat, SGSumy, LDatCas)
+      sums_(commands, XUsrSum, CBFormat, SGSumy, LDatCas)
 {
     setObjectName(QStringLiteral("TDUserSum"));
     setWindowTitle(QStringLiteral("Uživatelské sumy"));
@@ -98,19 +98,17 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     applyWindowTexts(this, kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
 }
 
-bool TDUserSum::load()
+void TDUserSum::load()
 {
-    return runReported([this] {
-        sums_.loadNames();
-        for (int i = 0; i < SGSumy->rowCount(); ++i) {
-            setCellText(SGSumy, i, SelectColumn, QString());
-            // Only the value column is typed into.
-            setCellText(SGSumy, i, kValueColumn, QString());
-            SGSumy->item(i, kValueColumn)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-        }
-        sums_.readValues();
-        sums_.readFormatCodes();
-    });
+    sums_.loadNames();
+    for (int i = 0; i < SGSumy->rowCount(); ++i) {
+        setCellText(SGSumy, i, SelectColumn, QString());
+        // Only the value column is typed into.
+        setCellText(SGSumy, i, kValueColumn, QString());
+        SGSumy->item(i, kValueColumn)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    }
+    sums_.readValues();
+    sums_.readFormatCodes();
 }
 
 bool TDUserSum::isMarked(int row) const

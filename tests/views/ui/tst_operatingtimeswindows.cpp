@@ -3,6 +3,7 @@
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
+#include "ui/OpenView.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
 #include "device/OperatingTimesReader.h"
@@ -93,8 +94,8 @@ void TestOperatingTimesWindows::viewShowsEveryCounter()
     QFETCH(Profile, profile);
     QFETCH(int, count);
     ViewSim sim(profile);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     QCOMPARE(w.SGCasy->rowCount(), count);
     QCOMPARE(w.LPocet->text(), QString::number(count));
     QCOMPARE(w.height(), 18 * count + 173);
@@ -112,8 +113,8 @@ void TestOperatingTimesWindows::viewShowsEveryCounter()
 void TestOperatingTimesWindows::viewReadsOnClickAndLoadsHintsOnce()
 {
     ViewSim sim(Profile::Elvor29);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     sim.clock.advance(3600);
@@ -148,8 +149,8 @@ void TestOperatingTimesWindows::viewOfAShortOrLongReply()
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, shown);
     ViewSim sim(Profile::Elvor29);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     sim.setBytes(XTime, OperatingTimesSubcode, reply);
     w.BPrecist->click();
     QStringList got;
@@ -163,7 +164,7 @@ void TestOperatingTimesWindows::viewThatCannotReadDoesNotOpen()
 {
     ViewSim sim(Profile::Elvor20);
     sim.failNext(XTime, OperatingTimesSubcode, 3);
-    QVERIFY(!TDProvozniCasy2::open(sim.commands, 1250));
+    QVERIFY(!TDProvozniCasy2::open(sim.commands));
     QCOMPARE(prompts_.messages.size(), 1);
 }
 
@@ -180,8 +181,8 @@ void TestOperatingTimesWindows::settingShowsTwoOrThreeCounters()
     QFETCH(Profile, profile);
     QFETCH(bool, third);
     ViewSim sim(profile);
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     QVERIFY(prompts_.messages.isEmpty());
     QCOMPARE(d.windowTitle(), QStringLiteral("Provozní časy - nastavení"));
     const auto &rows = sim::view::viewTables(profile).operatingTimes;
@@ -201,8 +202,8 @@ void TestOperatingTimesWindows::settingWritesTheEditedDigits()
 {
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, counterBytes({90061, 0, 5}));
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     QCOMPARE(d.EWork1->text(), QStringLiteral("0001 01:01:01"));
     d.EError1->clear();
     QTest::keyClicks(d.EError1, QStringLiteral("0000990000"));
@@ -218,16 +219,20 @@ void TestOperatingTimesWindows::settingRefusesOtherRecords()
 {
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, counterBytes({1, 2, 3, 4}));
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(!d.load());
+    TDProvozCas d(sim.commands);
+    // The dialog does not report its own load: the opener shows the error, once, and keeps it
+    // closed.
+    QVERIFY_THROWS_EXCEPTION(InputError, d.load());
+    QVERIFY(prompts_.messages.isEmpty());
+    QCOMPARE(execLoaded(d), int(QDialog::Rejected));
     QCOMPARE(prompts_.messages, QStringList{"Nepodařilo se načíst časy"});
 }
 
 void TestOperatingTimesWindows::settingWithBadDigitsSendsNothing()
 {
     ViewSim sim(Profile::Elvor20);
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     d.EWork1->clear();
     QTest::keyClicks(d.EWork1, QStringLiteral("12"));
     d.BSave->click();
@@ -242,10 +247,10 @@ void TestOperatingTimesWindows::settingTexts()
     currentLanguage().set(QStringLiteral("ProvozniCasy"), QStringLiteral("Label1"), QStringLiteral("not the device's"));
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, QByteArray(4, '\0'));
-    TDProvozCas d(sim.commands, 1250);
+    TDProvozCas d(sim.commands);
     QCOMPARE(d.LDniFormat->text(), QStringLiteral("Days hrs min sec"));
     QCOMPARE(d.BSave->toolTip(), QStringLiteral("Nastavit časy v ELVORu"));
-    QVERIFY(!d.load());
+    QCOMPARE(execLoaded(d), int(QDialog::Rejected));
     QCOMPARE(prompts_.messages, QStringList{"No times"});
     QVERIFY(d.Label1->text() != QStringLiteral("not the device's"));
 }
