@@ -105,6 +105,11 @@ QString DatabaseViewerLogic::deleteFileQuestion()
     return t("DbfErase", "Str6", "Smazat databázi z disku ?");
 }
 
+QString DatabaseViewerLogic::deletionProgressCaption()
+{
+    return t("DbfErase", "Str5", "Ostranění záznamů z databáze");
+}
+
 QString DatabaseViewerLogic::exportDialogTitle()
 {
     return t("Databaze", "SaveDialogTitle", "Uložení dat do XLS/CSV souboru");

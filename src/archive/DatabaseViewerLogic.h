@@ -31,6 +31,7 @@ public:
     static QString deletionQuestion(const QDateTime &start, const QDateTime &end, const Locale &locale);
     static QString deletedMessage(qint64 count);
     static QString deleteFileQuestion();
+    static QString deletionProgressCaption();
 
     // The save dialog of the export: its title, its filter and the name it starts with.
     static QString exportDialogTitle();

@@ -224,7 +224,7 @@ Session::Session(const GlobalOptions &options, QTextStream &err)
     p.responseTimeoutMs = options_.timeoutMs;
     link_.setStationAddress(options_.address);
     link_.setMaxRetransmission(options_.retries);
-    link_.setCodePage(options_.codePage);
+    link_.setTextCodePage(options_.codePage);
     link_.setTrafficObserver(prompts_.get());
     commands_.setPasswordPrompt(prompts_.get());
     commands_.setConfirmPrompt(prompts_.get());

@@ -17,15 +17,14 @@ int identifyCommand(Session &session, const QStringList &args, QTextStream &out)
 {
     CommandArgs(args, {}, {}).requirePositional(0, QStringLiteral("identify"));
     session.open();
-    const int cp = session.options().codePage;
-    const DeviceIdentity id = readDeviceIdentity(session.commands(), cp);
+    const DeviceIdentity id = readDeviceIdentity(session.commands());
     out << "serial=" << id.serial << '\n'
         << "type=" << id.typ << '\n'
         << "calc-version=" << id.calcVersion << '\n'
         << "security=" << (id.security ? "on" : "off") << '\n'
         << '\n';
-    const TextObject labels = readTextObject(session.commands(), XElvor, IdentityLabelsSubcode, cp);
-    const TextObject values = readTextObject(session.commands(), XElvor, IdentityValuesSubcode, cp);
+    const TextObject labels = readTextObject(session.commands(), XElvor, IdentityLabelsSubcode);
+    const TextObject values = readTextObject(session.commands(), XElvor, IdentityValuesSubcode);
     for (qsizetype i = 0; i < labels.count(); ++i)
         out << labels.line(i) << '\t' << values.line(i) << '\n';
     return ExitOk;

@@ -29,7 +29,7 @@ int readCommand(Session &session, const QStringList &args, QTextStream &out)
     session.open();
     if (a.flag(QStringLiteral("--text"))) {
         const QByteArray bytes = session.commands().readRequest(code, subcode | StreamBit, from, to, 0);
-        const QString text = decodeCodePage(bytes, session.options().codePage);
+        const QString text = decodeCodePage(bytes, session.link().textCodePage());
         QStringList lines = text.split(QStringLiteral("\r\n"));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();

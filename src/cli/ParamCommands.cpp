@@ -65,7 +65,6 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         throw UsageError(QStringLiteral("params needs save, show or load"));
     const QString what = args.first();
     const QStringList rest = args.mid(1);
-    const int codePage = session.options().codePage;
     // Every run of the tool is one command: its own image, which starts empty.
     DeviceStateImage image;
 
@@ -74,7 +73,7 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         a.requirePositional(1, kSaveUsage);
         const QString path = withParameterSuffix(a.positional().first());
         session.open();
-        saveParameters(session.commands(), image, path, codePage);
+        saveParameters(session.commands(), image, path);
         out << QDir::toNativeSeparators(path) << '\n';
         return ExitOk;
     }
@@ -83,7 +82,7 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         const CommandArgs a(rest, {}, {});
         a.requirePositional(1, kShowUsage);
         session.open();
-        ParameterLoad load(session.commands(), image, codePage);
+        ParameterLoad load(session.commands(), image);
         load.prepare(a.positional().first());
         const DeviceIdentity &id = load.device().identity;
         printIdentity(out, "file-", load.file().serial, load.file().typ, load.file().calcVersion);
@@ -110,7 +109,7 @@ int paramsCommand(Session &session, const QStringList &args, QTextStream &out)
         if (groups.contains(GroupArchive) && !yes)
             throw UsageError(QStringLiteral("group 15 erases the archive of the device: confirm with --yes"));
         session.open();
-        ParameterLoad load(session.commands(), image, codePage);
+        ParameterLoad load(session.commands(), image);
         load.prepare(a.positional().first());
         QStringList refused;
         for (int g : groups) {

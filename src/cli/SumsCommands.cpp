@@ -29,7 +29,7 @@ int sumsCommand(Session &session, const QStringList &args, QTextStream &out)
         format = int(parseNumber(*f, 0, SumFormatCount - 1, QStringLiteral("--format")));
     session.open();
     const quint8 code = user ? XUsrSum : XSum;
-    const TextObject names = readTextObject(session.commands(), code, SumNamesSubcode, session.options().codePage);
+    const TextObject names = readTextObject(session.commands(), code, SumNamesSubcode);
     const SumReading r = readSumValues(session.commands(), code, format);
     out << "time=" << PkTimeToText(r.time) << '\n' << "format=" << sumFormatText(r.format, user) << '\n';
     for (qsizetype i = 0; i < names.count(); ++i)
@@ -42,11 +42,10 @@ int maximaCommand(Session &session, const QStringList &args, QTextStream &out)
     const CommandArgs a(args, {}, {QStringLiteral("--previous")});
     a.requirePositional(0, QStringLiteral("maxima [--previous]"));
     session.open();
-    const int cp = session.options().codePage;
     MaximaReader reader(session.commands());
     const MaximaReading r = reader.read(a.flag(QStringLiteral("--previous")));
-    const TextObject maximaNames = readTextObject(session.commands(), XMaxima, MaximaNamesSubcode, cp);
-    const TextObject peakNames = readTextObject(session.commands(), XMaxima, PeakNamesSubcode, cp);
+    const TextObject maximaNames = readTextObject(session.commands(), XMaxima, MaximaNamesSubcode);
+    const TextObject peakNames = readTextObject(session.commands(), XMaxima, PeakNamesSubcode);
     out << "zeroed=" << PkTimeToText(r.zeroed) << '\n' << "time=" << PkTimeToText(r.time) << '\n';
     maximaLines(out, "max", maximaNames, r.maxima);
     maximaLines(out, "minpeak", peakNames, r.minutePeaks);
@@ -58,7 +57,7 @@ int timesCommand(Session &session, const QStringList &args, QTextStream &out)
 {
     CommandArgs(args, {}, {}).requirePositional(0, QStringLiteral("times"));
     session.open();
-    const QStringList names = readOperatingTimeNames(session.commands(), session.options().codePage);
+    const QStringList names = readOperatingTimeNames(session.commands());
     const QList<quint32> counters = readOperatingTimes(session.commands());
     for (qsizetype i = 0; i < names.size(); ++i)
         out << names.at(i) << '\t' << (i < counters.size() ? operatingTimeText(counters.at(i)) : QString()) << '\n';

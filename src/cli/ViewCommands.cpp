@@ -33,7 +33,7 @@ int varsCommand(Session &session, const QStringList &args, QTextStream &out)
     if (!group)
         throw UsageError(QStringLiteral("unknown group \"%1\"; usage: %2").arg(a.positional().at(0), usage));
     session.open();
-    printLines(out, variableListing(session.commands(), *group, session.options().codePage));
+    printLines(out, variableListing(session.commands(), *group));
     return ExitOk;
 }
 

@@ -11,7 +11,7 @@ namespace elvor {
 
 QStringList CatalogueReader::readNames(const VariableGroup &group)
 {
-    return readTextObject(commands_, group.command, group.namesSubcode, codePage_).lines();
+    return readTextObject(commands_, group.command, group.namesSubcode).lines();
 }
 
 ValueObject CatalogueReader::readValues(const VariableGroup &group, qsizetype count)
@@ -26,7 +26,7 @@ QStringList CatalogueReader::readHints(const VariableGroup &group)
 {
     if (!group.hasHints)
         return {};
-    const std::optional<TextObject> hints = readOptionalTextObject(commands_, group.command, group.hintsSubcode(), codePage_);
+    const std::optional<TextObject> hints = readOptionalTextObject(commands_, group.command, group.hintsSubcode());
     return hints ? hints->lines() : QStringList();
 }
 
@@ -38,7 +38,7 @@ std::optional<GroupLimits> CatalogueReader::readLimits(const VariableGroup &grou
         GroupLimits limits;
         limits.first = decodeLimitObject(commands_.readBlock(group.command, group.firstLimitSubcode));
         limits.second = decodeLimitObject(commands_.readBlock(group.command, group.secondLimitSubcode));
-        limits.units = readTextObject(commands_, group.command, group.unitsSubcode, codePage_).lines();
+        limits.units = readTextObject(commands_, group.command, group.unitsSubcode).lines();
         return limits;
     } catch (const DeviceError &e) {
         if (isNotPresent(e.returnCode()))
@@ -65,7 +65,7 @@ void CatalogueReader::writeValues(const VariableGroup &group, const QList<quint3
 QStringList CatalogueReader::readPickList(PickList list)
 {
     const PickListSource s = pickListSource(list);
-    return readTextObject(commands_, s.command, s.subcode, codePage_).lines();
+    return readTextObject(commands_, s.command, s.subcode).lines();
 }
 
 } // namespace elvor

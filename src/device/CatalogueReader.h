@@ -12,7 +12,7 @@ class DeviceCommands;
 // where a fallback is named.
 class CatalogueReader {
 public:
-    CatalogueReader(DeviceCommands &commands, int codePage) : commands_(commands), codePage_(codePage) {}
+    explicit CatalogueReader(DeviceCommands &commands) : commands_(commands) {}
 
     QStringList readNames(const VariableGroup &group);
     // The value object; at most `count` values are kept (the number of names).
@@ -29,7 +29,6 @@ public:
 
 private:
     DeviceCommands &commands_;
-    int codePage_;
 };
 
 } // namespace elvor

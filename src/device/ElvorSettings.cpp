@@ -181,8 +181,8 @@ QString BatteryState::timeText() const
 ElvorSettingsContent ElvorSettings::read()
 {
     ElvorSettingsContent c;
-    c.languages = readTextObject(commands_, XConfig, 0, codePage_).lines();
-    c.encodings = readTextObject(commands_, XConfig, EncodingsSubcode, codePage_).lines();
+    c.languages = readTextObject(commands_, XConfig, 0).lines();
+    c.encodings = readTextObject(commands_, XConfig, EncodingsSubcode).lines();
     c.record = DeviceSettingsRecord::decode(commands_.readBlock(XConfig, 0));
     try {
         c.battery = BatteryState::decode(commands_.readBlock(XDiagnostic, 0));

@@ -93,8 +93,7 @@ public:
     static constexpr quint32 EncodingsSubcode = 0x40000000u;
     static constexpr quint32 LastClockSettingSubcode = 0x40000000u;
 
-    explicit ElvorSettings(DeviceCommands &commands, int codePage = 1250)
-        : commands_(commands), codePage_(codePage) {}
+    explicit ElvorSettings(DeviceCommands &commands) : commands_(commands) {}
 
     // Reads everything the dialog shows. Device and link errors pass on (the dialog does not
     // open), as does a settings record of the wrong length; a battery record that cannot be read
@@ -112,7 +111,6 @@ public:
 
 private:
     DeviceCommands &commands_;
-    int codePage_;
 };
 
 } // namespace elvor

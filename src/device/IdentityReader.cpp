@@ -5,11 +5,11 @@
 
 namespace elvor {
 
-DeviceIdentity readDeviceIdentity(DeviceCommands &commands, int codePage)
+DeviceIdentity readDeviceIdentity(DeviceCommands &commands)
 {
-    const QStringList values = readTextObject(commands, XElvor, IdentityValuesSubcode, codePage).lines();
-    return deriveDeviceIdentity(values, [&commands, codePage] {
-        return readTextObject(commands, XElvor, IdentityOlderSubcode, codePage).lines();
+    const QStringList values = readTextObject(commands, XElvor, IdentityValuesSubcode).lines();
+    return deriveDeviceIdentity(values, [&commands] {
+        return readTextObject(commands, XElvor, IdentityOlderSubcode).lines();
     });
 }
 

@@ -8,6 +8,6 @@ class DeviceCommands;
 
 // Reads the values object (and the older object when needed) and derives the identity. Nothing
 // is cached: every call asks the device again. Link and device errors pass on.
-DeviceIdentity readDeviceIdentity(DeviceCommands &commands, int codePage);
+DeviceIdentity readDeviceIdentity(DeviceCommands &commands);
 
 } // namespace elvor

@@ -52,20 +52,20 @@ void MaximaReader::zero()
     commands_.writeBlock(kMaxima, 0, QByteArray(1, '\0'));
 }
 
-MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage)
+MaximaTexts readMaximaTexts(DeviceCommands &commands)
 {
     MaximaTexts t;
-    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode, codePage);
-    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode, codePage);
-    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode, codePage);
-    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode, codePage);
-    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode, codePage);
+    t.maximaTitles = readTextObject(commands, kMaxima, MaximaTitlesSubcode);
+    t.minuteTitles = readTextObject(commands, kMaxima, MinutePeakTitlesSubcode);
+    t.secondTitles = readTextObject(commands, kMaxima, SecondPeakTitlesSubcode);
+    t.maximaNames = readTextObject(commands, kMaxima, MaximaNamesSubcode);
+    t.peakNames = readTextObject(commands, kMaxima, PeakNamesSubcode);
     return t;
 }
 
-MaximaHints readMaximaHints(DeviceCommands &commands, int codePage)
+MaximaHints readMaximaHints(DeviceCommands &commands)
 {
-    return {readOptionalTextObject(commands, kMaxima, MaximaHintsSubcode, codePage).value_or(TextObject()),
-            readOptionalTextObject(commands, kMaxima, PeakHintsSubcode, codePage).value_or(TextObject())};
+    return {readOptionalTextObject(commands, kMaxima, MaximaHintsSubcode).value_or(TextObject()),
+            readOptionalTextObject(commands, kMaxima, PeakHintsSubcode).value_or(TextObject())};
 }
 } // namespace elvor

@@ -28,11 +28,11 @@ struct MaximaTexts {
     TextObject maximaTitles, minuteTitles, secondTitles;
     TextObject maximaNames, peakNames;
 };
-MaximaTexts readMaximaTexts(DeviceCommands &commands, int codePage);
+MaximaTexts readMaximaTexts(DeviceCommands &commands);
 struct MaximaHints {
     TextObject maxima, peaks;
 };
 // A device without hints (return code 16 or 52) gives empty lists.
-MaximaHints readMaximaHints(DeviceCommands &commands, int codePage);
+MaximaHints readMaximaHints(DeviceCommands &commands);
 
 } // namespace elvor

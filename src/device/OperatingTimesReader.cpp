@@ -18,18 +18,18 @@ InputError readError()
 
 } // namespace
 
-QStringList readOperatingTimeNames(DeviceCommands &commands, int codePage)
+QStringList readOperatingTimeNames(DeviceCommands &commands)
 {
-    const TextObject names = readTextObject(commands, XTime, OperatingTimesSubcode, codePage);
+    const TextObject names = readTextObject(commands, XTime, OperatingTimesSubcode);
     QStringList out;
     for (const QString &line : names.lines())
         out.append(operatingTimeName(line));
     return out;
 }
 
-TextObject readOperatingTimeHints(DeviceCommands &commands, int codePage)
+TextObject readOperatingTimeHints(DeviceCommands &commands)
 {
-    return readOptionalTextObject(commands, XTime, OperatingTimeHintsSubcode, codePage).value_or(TextObject());
+    return readOptionalTextObject(commands, XTime, OperatingTimeHintsSubcode).value_or(TextObject());
 }
 
 QList<quint32> readOperatingTimes(DeviceCommands &commands)

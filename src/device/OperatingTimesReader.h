@@ -7,9 +7,9 @@ namespace elvor {
 class DeviceCommands;
 
 // The names of the counters, units cut off.
-QStringList readOperatingTimeNames(DeviceCommands &commands, int codePage);
+QStringList readOperatingTimeNames(DeviceCommands &commands);
 // Hints of the counters; empty when the device has none (return code 16 or 52).
-TextObject readOperatingTimeHints(DeviceCommands &commands, int codePage);
+TextObject readOperatingTimeHints(DeviceCommands &commands);
 QList<quint32> readOperatingTimes(DeviceCommands &commands);
 // The setting dialog's device side: it takes only a record of two counters (work time and error
 // time, 8 bytes) or three (and a second error time, 12 bytes) and writes back as many as it read.

@@ -44,7 +44,7 @@ PasswordChange::StepResult PasswordChange::step(const QString &typed)
     StepResult r;
     bool written = false;
     try {
-        commands_.writeBlock(XPasswd, subcode_ + StepOffset, encodeCodePage(typed, commands_.link().codePage()));
+        commands_.writeBlock(XPasswd, subcode_ + StepOffset, encodeCodePage(typed, commands_.link().textCodePage()));
         written = true;
     } catch (const DeviceError &e) {
         r.error = e.message();

@@ -5,16 +5,15 @@
 
 namespace elvor {
 
-TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode, int codePage)
+TextObject readTextObject(DeviceCommands &commands, quint8 code, quint32 subcode)
 {
-    return TextObject::decode(commands.readStream(code, subcode), codePage);
+    return TextObject::decode(commands.readStream(code, subcode), commands.link().textCodePage());
 }
 
-std::optional<TextObject> readOptionalTextObject(DeviceCommands &commands, quint8 code, quint32 subcode,
-                                                 int codePage)
+std::optional<TextObject> readOptionalTextObject(DeviceCommands &commands, quint8 code, quint32 subcode)
 {
     try {
-        return readTextObject(commands, code, subcode, codePage);
+        return readTextObject(commands, code, subcode);
     } catch (const DeviceError &e) {
         if (!isNotPresent(e.returnCode()))
             throw;

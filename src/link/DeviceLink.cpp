@@ -1,9 +1,11 @@
 #include "link/DeviceLink.h"
 
+#include "base/CodePage.h"
 #include "base/Texts.h"
 #include "link/LinkError.h"
 #include "link/SerialTransport.h"
-#include "base/CodePage.h"
+
+#include <algorithm>
 
 namespace elvor {
 
@@ -21,12 +23,57 @@ QString linkText(const char *key, const char *czech)
     return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
 }
 
-[[noreturn]] void raise(const char *key, const char *czech)
-{
-    throw LinkError(linkText(key, czech));
-}
-
 unsigned char byteAt(const QByteArray &b, qsizetype i) { return static_cast<unsigned char>(b.at(i)); }
+
+// What a failed attempt of a long-frame transaction leads to. A reply lost or damaged on the
+// line is asked for again; one that came whole but wrong (another station, a broken header,
+// bytes that start no frame) would come the same way again and ends the transaction at once.
+// The error counter counts the lost and damaged replies and the bytes that start no frame, not a
+// frame with a wrong header or from another station. The last attempt decides the message.
+class RetryPolicy {
+public:
+    // A limit of 0 or 1 is one attempt.
+    explicit RetryPolicy(quint8 maxRetransmission) : attempts_(std::max<int>(1, maxRetransmission)) {}
+
+    static bool isCounted(DeviceLink::ReplyKind kind)
+    {
+        return isRetried(kind) || kind == DeviceLink::ReplyKind::UndefinedData;
+    }
+    // Whether another attempt follows the failed attempt number `attempt` (counted from 1).
+    bool retriesAfter(DeviceLink::ReplyKind kind, int attempt) const { return isRetried(kind) && attempt < attempts_; }
+
+    static QString failureText(DeviceLink::ReplyKind kind)
+    {
+        using Kind = DeviceLink::ReplyKind;
+        switch (kind) {
+        case Kind::UndefinedData:
+            return linkText("ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!");
+        case Kind::BadHeader:
+            return linkText("SpatnaHlavickaPacketu",
+                            "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+        case Kind::OtherStation:
+            return linkText("PackedZJineStanice", "Packet z jiné stanice");
+        case Kind::BadChecksum:
+            return linkText("SpatnyKontrolniSoucetFCS_SD2", "Špatný kontrolní součet FCS SD2!");
+        case Kind::Incomplete:
+            return linkText("ChybaKomunikace", "Chyba komunikace!");
+        case Kind::Silence:
+        case Kind::Frame:
+        case Kind::Ack:
+            break;
+        }
+        return linkText("ElvorNeodpovida", "Elvor neodpovídá ...");
+    }
+
+private:
+    static bool isRetried(DeviceLink::ReplyKind kind)
+    {
+        using Kind = DeviceLink::ReplyKind;
+        return kind == Kind::Silence || kind == Kind::Incomplete || kind == Kind::BadChecksum;
+    }
+
+    int attempts_;
+};
 
 } // namespace
 
@@ -37,7 +84,7 @@ public:
     explicit BusyGuard(DeviceLink &link) : link_(link)
     {
         if (link_.busy_)
-            raise("KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena");
+            throw LinkError(linkText("KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena"));
         link_.busy_ = true;
     }
     ~BusyGuard()
@@ -116,13 +163,22 @@ void DeviceLink::setLineDirection(LineDirection mode)
     transport_->setDtr(dtr);
 }
 
-QByteArray DeviceLink::readStep(qsizetype n, int timeoutMs, bool &anyByte)
+QByteArray DeviceLink::readStep(qsizetype n, int timeoutMs)
 {
     QByteArray got = transport_ ? transport_->read(n, timeoutMs) : QByteArray();
-    if (!got.isEmpty())
-        anyByte = true;
     rx_.append(got);
     return got;
+}
+
+void DeviceLink::send(const QByteArray &frame)
+{
+    rx_.clear();
+    if (!transport_)
+        return;
+    transport_->purge();
+    setLineDirection(LineDirection::Transmit);
+    transport_->write(frame);
+    setLineDirection(LineDirection::Receive);
 }
 
 bool DeviceLink::transactShort(const QByteArray &frame)
@@ -131,17 +187,10 @@ bool DeviceLink::transactShort(const QByteArray &frame)
     logRequest(frame);
     const int attempts = std::max<int>(1, maxRetransmission_);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        rx_.clear();
-        if (transport_) {
-            transport_->purge();
-            setLineDirection(LineDirection::Transmit);
-            transport_->write(frame);
-            setLineDirection(LineDirection::Receive);
-        }
-        bool any = false;
+        send(frame);
         // The device answers a probe with the single 0xE5; anything else is read until the
         // status timeout, so a probe always costs about that long.
-        readStep(255, static_cast<int>(timeSlotStatus_), any);
+        readStep(255, static_cast<int>(timeSlotStatus_));
         if (rx_.isEmpty())
             return false;
         if (byteAt(rx_, 0) == kAck)
@@ -149,6 +198,37 @@ bool DeviceLink::transactShort(const QByteArray &frame)
         ++errorCounter_;
     }
     return false;
+}
+
+// Reads one answer into the receive buffer in three steps (the start byte, the header up to
+// the station address, the announced rest), each with the whole timeout, and checks it.
+DeviceLink::ReplyKind DeviceLink::receiveReply(quint8 expectedStation, int timeoutMs)
+{
+    const QByteArray start = readStep(1, timeoutMs);
+    if (start.isEmpty())
+        return ReplyKind::Silence;
+    if (byteAt(start, 0) == kAck)
+        return ReplyKind::Ack;
+    if (start.at(0) != kStartLong)
+        return ReplyKind::UndefinedData;
+    const QByteArray header = readStep(5, timeoutMs);
+    if (header.size() < 5)
+        return ReplyKind::Incomplete;
+    if (header.at(0) != header.at(1))
+        return ReplyKind::BadHeader;
+    if (byteAt(header, 4) != expectedStation)
+        return ReplyKind::OtherStation;
+    const int length = byteAt(header, 0) + (byteAt(header, 3) & 7) * 256;
+    // A length that cannot hold C, A and CI leaves no place for the reply's fields; reading it
+    // on would take header bytes for the checksum.
+    if (length < 3)
+        return ReplyKind::BadHeader;
+    if (readStep(length, timeoutMs).size() < length)
+        return ReplyKind::Incomplete;
+    const quint16 sum = frameChecksum(rx_.constData() + 4, length);
+    if ((sum & 0xFF) != byteAt(rx_, rx_.size() - 2))
+        return ReplyKind::BadChecksum;
+    return ReplyKind::Frame;
 }
 
 int DeviceLink::transact(const QByteArray &frame)
@@ -160,82 +240,32 @@ int DeviceLink::transact(const QByteArray &frame)
         return 0;
     const quint8 expectedStation = frame.at(0) == kStartShort ? byteAt(frame, 2) : byteAt(frame, 5);
     const int timeout = static_cast<int>(port_.responseTimeoutMs);
-    const int attempts = std::max<int>(1, maxRetransmission_);
-
-    enum class Failure { Timeout, Checksum } failure = Failure::Timeout;
-    bool anyByte = false;
-    for (int attempt = 0;;) {
-        rx_.clear();
-        anyByte = false;
-        if (transport_) {
-            transport_->purge();
-            setLineDirection(LineDirection::Transmit);
-            transport_->write(frame);
-            setLineDirection(LineDirection::Receive);
-        }
+    const RetryPolicy policy(maxRetransmission_);
+    for (int attempt = 1;; ++attempt) {
+        send(frame);
         if (expectedStation == kBroadcast) {
             if (transport_)
                 transport_->idle(timeout);
             return 0;
         }
-
-        bool complete = false;
-        const QByteArray start = readStep(1, timeout, anyByte);
-        if (start.size() == 1) {
-            if (byteAt(start, 0) == kAck) {
-                if (dataWritten_)
-                    dataWritten_->dataWritten();
-                return 0;
-            }
-            if (start.at(0) != kStartLong) {
-                ++errorCounter_;
-                raise("ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!");
-            }
-            const QByteArray header = readStep(5, timeout, anyByte);
-            if (header.size() == 5) {
-                if (header.at(0) != header.at(1))
-                    raise("SpatnaHlavickaPacketu",
-                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
-                if (byteAt(header, 4) != expectedStation)
-                    raise("PackedZJineStanice", "Packet z jiné stanice");
-                const int length = byteAt(header, 0) + (byteAt(header, 3) & 7) * 256;
-                // A length that cannot hold C, A and CI leaves no place for the reply's fields;
-                // reading it on would take header bytes for the checksum.
-                if (length < 3)
-                    raise("SpatnaHlavickaPacketu",
-                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
-                const QByteArray body = readStep(length, timeout, anyByte);
-                if (body.size() == length) {
-                    const quint16 sum = frameChecksum(rx_.constData() + 4, length);
-                    if ((sum & 0xFF) == byteAt(rx_, rx_.size() - 2)) {
-                        complete = true;
-                    } else {
-                        ++errorCounter_;
-                        failure = Failure::Checksum;
-                    }
-                } else {
-                    ++errorCounter_;
-                    failure = Failure::Timeout;
-                }
-            } else {
-                ++errorCounter_;
-                failure = Failure::Timeout;
-            }
-        } else {
-            ++errorCounter_;
-            failure = Failure::Timeout;
-        }
-        if (complete)
+        const ReplyKind reply = receiveReply(expectedStation, timeout);
+        if (reply == ReplyKind::Frame)
             break;
-        if (++attempt >= attempts) {
-            if (failure == Failure::Checksum)
-                raise("SpatnyKontrolniSoucetFCS_SD2", "Špatný kontrolní součet FCS SD2!");
-            if (anyByte)
-                raise("ChybaKomunikace", "Chyba komunikace!");
-            raise("ElvorNeodpovida", "Elvor neodpovídá ...");
+        if (reply == ReplyKind::Ack) {
+            if (dataWritten_)
+                dataWritten_->dataWritten();
+            return 0;
         }
+        if (RetryPolicy::isCounted(reply))
+            ++errorCounter_;
+        if (!policy.retriesAfter(reply, attempt))
+            throw LinkError(RetryPolicy::failureText(reply));
     }
+    return replyPayloadSize();
+}
 
+int DeviceLink::replyPayloadSize() const
+{
     if (byteAt(rx_, 6) == kErrorCi) {
         // Return code at offset 11, an optional text from offset 12 up to a zero byte or the
         // checksum. A reply too short to hold the return code reports code 0.
@@ -247,7 +277,7 @@ int DeviceLink::transact(const QByteArray &frame)
         const qsizetype zero = text.indexOf('\0');
         if (zero >= 0)
             text.truncate(zero);
-        throw DeviceError(decodeCodePage(text, codePage_), rc);
+        throw DeviceError(decodeCodePage(text, textCodePage_), rc);
     }
     return static_cast<int>(rx_.size()) - 9;
 }
@@ -317,7 +347,7 @@ void DeviceLink::logReply()
     if (!observer_ || !observer_->monitorVisible())
         return;
     observer_->appendLines({QStringLiteral("ODPOVED > ") + hexDump(rx_),
-                            QStringLiteral("ASCII   > ") + decodeCodePage(asciiBytes(rx_), codePage_), QString()});
+                            QStringLiteral("ASCII   > ") + decodeCodePage(asciiBytes(rx_), textCodePage_), QString()});
 }
 
 } // namespace elvor

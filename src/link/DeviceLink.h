@@ -69,13 +69,31 @@ public:
     // Every byte below 32 replaced by '.', the others kept.
     static QByteArray asciiBytes(const QByteArray &bytes);
 
-    // Code page of the device's texts (error replies): 1250 or 1251.
-    int codePage() const { return codePage_; }
-    void setCodePage(int cp) { codePage_ = cp; }
+    // Code page of the device's texts, 1250 or 1251: the link's error replies and every text
+    // object read through it are decoded with it, and texts written are encoded with it.
+    int textCodePage() const { return textCodePage_; }
+    void setTextCodePage(int cp) { textCodePage_ = cp; }
+
+    // What one attempt of a long-frame transaction brought back.
+    enum class ReplyKind {
+        Frame,           // whole, from the expected station, with a good checksum
+        Ack,             // the single byte 0xE5
+        Silence,         // not one byte within the timeout
+        Incomplete,      // bytes, then the timeout before the frame was whole
+        BadChecksum,     // whole, but the checksum does not match
+        UndefinedData,   // a first byte that starts no frame
+        BadHeader,       // the two length bytes differ, or the length cannot hold C, A and CI
+        OtherStation,    // a frame from another station
+    };
 
 private:
     class BusyGuard;
-    QByteArray readStep(qsizetype n, int timeoutMs, bool &anyByte);
+    QByteArray readStep(qsizetype n, int timeoutMs);
+    // Empties the receive buffer and the port, then writes the frame.
+    void send(const QByteArray &frame);
+    ReplyKind receiveReply(quint8 expectedStation, int timeoutMs);
+    // The user-data size of the whole frame in the receive buffer; a device error reply throws.
+    int replyPayloadSize() const;
     void logRequest(const QByteArray &frame);
     void logReply();
 
@@ -84,7 +102,7 @@ private:
     quint8 maxRetransmission_ = 3;
     quint8 stationAddress_ = 0;
     bool profiBusBit_ = false;
-    int codePage_ = 1250;
+    int textCodePage_ = 1250;
     std::unique_ptr<Transport> transport_;
     bool busy_ = false;
     quint32 errorCounter_ = 0;

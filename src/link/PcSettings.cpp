@@ -1,5 +1,6 @@
 #include "link/PcSettings.h"
 
+#include "base/CodePage.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
@@ -93,6 +94,12 @@ void PcAdvancedSettings::store(Settings &settings) const
     settings.SetPCAdv.CFiledProfiBus = cFieldBit;
     settings.SetPCAdv.TimeSlot = qBound(MinTimeout, timeout, MaxTimeout);
     settings.SetPCAdv.CharSetElvor = cyrillic ? 204 : 238;
+}
+
+void PcAdvancedSettings::apply(Settings &settings, DeviceLink &link) const
+{
+    store(settings);
+    link.setTextCodePage(codePageFromCharSet(settings.SetPCAdv.CharSetElvor));
 }
 
 void PcAdvancedSettings::presetOpticalHead()

@@ -49,6 +49,9 @@ struct PcAdvancedSettings {
     // IFlowControl = direction index + 4 (RTS on) + 8 (DTR on); CFiledProfiBus; TimeSlot;
     // CharSetElvor 204 or 238. The attempts are stored by the dialog as soon as they change.
     void store(Settings &settings) const;
+    // Stores, and the link in use reads the device's texts in the chosen code page at once; the
+    // port settings take effect when the port is next opened.
+    void apply(Settings &settings, DeviceLink &link) const;
     int flowControl() const { return directionIndex + (rtsOn ? 4 : 0) + (dtrOn ? 8 : 0); }
 
     // "&Opto hlava": automatic direction, RTS off, DTR on (it powers the optical head), 2000 ms.

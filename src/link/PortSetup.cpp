@@ -1,5 +1,6 @@
 #include "link/PortSetup.h"
 
+#include "base/CodePage.h"
 #include "base/Settings.h"
 #include "base/Texts.h"
 #include "link/LinkError.h"
@@ -48,6 +49,8 @@ void ApplyPortSettings(Settings &settings, DeviceLink &link)
 
 void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports)
 {
+    // The texts are read in the chosen code page also while no port can be opened.
+    link.setTextCodePage(codePageFromCharSet(settings.SetPCAdv.CharSetElvor));
     try {
         if (ports.isEmpty()) {
             auto t = [](const char *key, const char *czech) {
@@ -80,7 +83,6 @@ void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &
         link.setTimeSlotStatus(static_cast<quint32>(qMax(1, settings.SetPCAdv.TimeSlotStatus)));
         link.setMaxRetransmission(static_cast<quint8>(qBound(0, settings.SetPCAdv.MaxRetransmission, 255)));
         link.setProfiBusBit(settings.SetPCAdv.CFiledProfiBus);
-        link.setCodePage(settings.SetPCAdv.CharSetElvor == 204 ? 1251 : 1250);
         link.openPort();
     } catch (...) {
         settings.SberDat.PoSpusteni = false;

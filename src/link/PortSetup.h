@@ -26,9 +26,9 @@ QString speedText(int index);
 // The index of the entry whose decimal text equals the text without its blanks; 7 when none.
 int SpeedIndexOf(const QString &text);
 
-// Copies the saved communication settings into the link and (re)opens the port: the saved
-// port name when the machine has it (compared case-insensitively), else the first port found,
-// which is then saved. With no port at all, throws LinkError with the "no serial port" text.
+// Copies the saved communication settings (and the code page of the device's texts) into the
+// link and (re)opens the port: the saved port name when the machine has it (compared
+// case-insensitively), else the first port found, which is then saved. With no port at all, throws LinkError with the "no serial port" text.
 // On any failure the start options (collect data after start, processor load at start) are
 // switched off and the error passes on.
 void ApplyPortSettings(Settings &settings, DeviceLink &link);

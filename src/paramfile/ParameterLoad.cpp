@@ -199,10 +199,10 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
 // The number of lines of a device list, or -1 when the device does not give it (any refusal: the
 // device then judges the value itself). An empty list is a real answer and stays 0. A link that
 // fails passes on like the rest of the shape's reads, rather than skipping the checks unseen.
-int listLength(DeviceCommands &c, quint8 code, quint32 subcode, int codePage)
+int listLength(DeviceCommands &c, quint8 code, quint32 subcode)
 {
     try {
-        return int(readTextObject(c, code, subcode, codePage).count());
+        return int(readTextObject(c, code, subcode).count());
     } catch (const DeviceError &) {
         return -1;
     }
@@ -210,25 +210,25 @@ int listLength(DeviceCommands &c, quint8 code, quint32 subcode, int codePage)
 
 } // namespace
 
-DeviceShape readDeviceShape(DeviceCommands &c, int codePage)
+DeviceShape readDeviceShape(DeviceCommands &c)
 {
     DeviceShape s;
-    s.identity = readDeviceIdentity(c, codePage);
-    s.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode, codePage).count());
-    s.messages = int(readTextObject(c, XErrors, ErrorMessageFlags::Subcode, codePage).count());
-    s.userConstants = int(readTextObject(c, XConst, 0x40000000u, codePage).count());
-    s.telegramItems = int(readTextObject(c, XCommunication, DeviceStateImage::TelegramSubcodes[0], codePage).count());
+    s.identity = readDeviceIdentity(c);
+    s.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode).count());
+    s.messages = int(readTextObject(c, XErrors, ErrorMessageFlags::Subcode).count());
+    s.userConstants = int(readTextObject(c, XConst, 0x40000000u).count());
+    s.telegramItems = int(readTextObject(c, XCommunication, DeviceStateImage::TelegramSubcodes[0]).count());
     const OutputProbe out1 = probeOutput1(c);
     s.output1 = out1.kind;
     s.output1Newer = out1.newer;
     s.output2 = probeOutput(c, 1).kind;
     const QByteArray memory = c.readBlock(ArchiveConfig::Command, ArchiveConfig::MemorySubcode);
     s.archiveMemory = memory.size() == 4 ? readU32(memory, 0) : 0;
-    s.languages = listLength(c, XConfig, 0, codePage);
-    s.encodings = listLength(c, XConfig, 0x40000000u, codePage);
-    s.instantVariables = listLength(c, XVariables, 0x40000000u, codePage);
-    s.sums = listLength(c, XSum, 0, codePage);
-    s.periodUnits = listLength(c, ArchiveConfig::Command, 0x24000000u, codePage);
+    s.languages = listLength(c, XConfig, 0);
+    s.encodings = listLength(c, XConfig, 0x40000000u);
+    s.instantVariables = listLength(c, XVariables, 0x40000000u);
+    s.sums = listLength(c, XSum, 0);
+    s.periodUnits = listLength(c, ArchiveConfig::Command, 0x24000000u);
     return s;
 }
 
@@ -309,14 +309,14 @@ QString securityText(const DeviceIdentity &identity)
     return identity.security ? QStringLiteral("Security YES") : QStringLiteral("Security NO");
 }
 
-ParameterLoad::ParameterLoad(DeviceCommands &commands, DeviceStateImage &image, int codePage)
-    : commands_(commands), image_(image), codePage_(codePage)
+ParameterLoad::ParameterLoad(DeviceCommands &commands, DeviceStateImage &image)
+    : commands_(commands), image_(image)
 {
 }
 
 void ParameterLoad::prepare(const QString &path)
 {
-    device_ = readDeviceShape(commands_, codePage_);
+    device_ = readDeviceShape(commands_);
     report_ = ReadParameterFile(image_, path);
 }
 
@@ -395,7 +395,7 @@ void ParameterLoad::writeGroup(int group, Prompter &prompter)
     case GroupCircuitName:
         // The first line fills the display's width, so the second starts on a line of its own.
         c.writeStreamLong(XElvor, CircuitName::writeSubcode(0),
-                          CircuitName{f.circuitName1, f.circuitName2}.encode(codePage_, 16));
+                          CircuitName{f.circuitName1, f.circuitName2}.encode(c.link().textCodePage(), 16));
         return;
     case GroupMenu1:
     case GroupMenu2:
@@ -489,7 +489,7 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     c.writeBlock(ArchiveConfig::Command, ArchiveConfig::VariableListSubcode, f.archiveVariables.left(listBytes));
 
     QStringList names =
-        padArchiveNames(readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode, codePage_).lines()).mid(0, 5);
+        padArchiveNames(readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode).lines()).mid(0, 5);
     const bool anyName = std::any_of(names.cbegin(), names.cend(), [](const QString &n) { return !n.isEmpty(); });
     if (anyName
         && prompter.ask(Prompter::Icon::Question,
@@ -503,7 +503,7 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     for (int k = 1; k <= 4; ++k)
         if (names[k].isEmpty())
             names[k] = QString(f.serial + QStringLiteral("_#") + QString::number(k)).left(ArchiveNameWidth);
-    c.writeStream(ArchiveConfig::Command, ArchiveConfig::NamesSubcode, TextObject(names).encode(codePage_), 255);
+    c.writeStream(ArchiveConfig::Command, ArchiveConfig::NamesSubcode, TextObject(names).encode(c.link().textCodePage()), 255);
 }
 
 } // namespace elvor

@@ -40,7 +40,7 @@ struct DeviceShape {
 
 // Reads the shape. The output probes and the list lengths treat errors as absence; any other
 // error passes on.
-DeviceShape readDeviceShape(DeviceCommands &commands, int codePage);
+DeviceShape readDeviceShape(DeviceCommands &commands);
 
 // The item text of a group (language section SetParamELVOR) with the file's and the device's
 // numbers, and the rule that offers it: a group fits only a device of the same shape as the one
@@ -61,8 +61,8 @@ class ParameterLoad {
 public:
     enum class Result { NotRun, Ok, Err };
 
-    // image: the program's state image (the file is read into it); codePage: the device's texts.
-    ParameterLoad(DeviceCommands &commands, DeviceStateImage &image, int codePage);
+    // image: the program's state image (the file is read into it).
+    ParameterLoad(DeviceCommands &commands, DeviceStateImage &image);
 
     // The set-up: the device's shape, then the file into the image. A device error or an error
     // of the file passes on before anything is written; the image then is as it was.
@@ -107,7 +107,6 @@ private:
 
     DeviceCommands &commands_;
     DeviceStateImage &image_;
-    int codePage_;
     DeviceShape device_;
     ParameterFileReport report_;
     std::array<Failure, LoadGroupCount> failures_;

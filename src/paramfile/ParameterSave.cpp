@@ -5,7 +5,6 @@
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "base/Errors.h"
-#include "base/CodePage.h"
 #include "model/DeviceIdentity.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterFile.h"
@@ -64,17 +63,16 @@ QString withParameterSuffix(const QString &path)
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + QLatin1String(ParameterFileSuffix) : path;
 }
 
-void saveParameters(DeviceCommands &commands, DeviceStateImage &image, const QString &path, int codePage)
+void saveParameters(DeviceCommands &commands, DeviceStateImage &image, const QString &path)
 {
-    StateDump(commands, image, codePage);
+    StateDump(commands, image);
     WriteParameterFile(image, path);
 }
 
 QString saveParametersCommand(DeviceCommands &commands, Settings &settings, Prompter &prompter, DeviceStateImage &image)
 {
-    const int codePage = codePageFromCharSet(settings.SetPCAdv.CharSetElvor);
     try {
-        const DeviceIdentity id = readDeviceIdentity(commands, codePage);
+        const DeviceIdentity id = readDeviceIdentity(commands);
         const QString folder = QFileInfo(settings.AdresarHW.Adresar).absolutePath();
         const QString offered = QDir(folder).filePath(parameterFileNameFor(id.serial));
         QString path = prompter.saveFileName(saveDialogTitle(), offered, saveDialogFilter());
@@ -82,7 +80,7 @@ QString saveParametersCommand(DeviceCommands &commands, Settings &settings, Prom
             return {};
         path = withParameterSuffix(path);
         settings.AdresarHW.Adresar = path;
-        saveParameters(commands, image, path, codePage);
+        saveParameters(commands, image, path);
         prompter.message(Prompter::Icon::Information,
                          langText(QStringLiteral("Main"), QStringLiteral("KonfiguraceUlozenaDoSouboru"),
                                   QStringLiteral("Konfigurace ELVORu je načtena a uložena do souboru"))

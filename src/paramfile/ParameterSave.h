@@ -20,7 +20,7 @@ QString withParameterSuffix(const QString &path);
 
 // The state dump of the connected device into the image, then the file. Errors pass on; when
 // the dump fails no file is written.
-void saveParameters(DeviceCommands &commands, DeviceStateImage &image, const QString &path, int codePage);
+void saveParameters(DeviceCommands &commands, DeviceStateImage &image, const QString &path);
 
 // The menu command "Uložit parametry...": the save dialog in the folder of the last parameter
 // file with the device's serial as the name, the dump, the file and the information message.

@@ -135,20 +135,20 @@ OutputProbe probeOutput(DeviceCommands &commands, int position)
     return p;
 }
 
-void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
+void StateDump(DeviceCommands &c, DeviceStateImage &img)
 {
     // Nothing of a device dumped earlier may stand in for a part this device does not answer.
     img = DeviceStateImage{};
     // 1. Identity.
     tolerant(img, ImagePart::Identity, [&] {
-        const DeviceIdentity id = readDeviceIdentity(c, codePage);
+        const DeviceIdentity id = readDeviceIdentity(c);
         img.serial = id.serial.left(IdentityWidth);
         img.typ = id.typ.left(IdentityWidth);
         img.calcVersion = id.calcVersion.left(IdentityWidth);
     });
     // 2. Operating pages: the length of the user menus.
     tolerant(img, ImagePart::MenuLength, [&] {
-        img.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode, codePage).count());
+        img.menuEntries = int(readTextObject(c, XDisplay, UserMenuRecord::PageCountSubcode).count());
     });
     // 3. General settings.
     tolerant(img, ImagePart::Settings, [&] { img.settings = DeviceSettingsRecord::decode(c.readBlock(XConfig, 0)).raw(); });
@@ -160,7 +160,7 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
     }
     // 5. Circuit name; a load writes it with the first encoding.
     tolerant(img, ImagePart::CircuitName, [&] {
-        const TextObject name = readTextObject(c, XElvor, CircuitName::Subcode, codePage);
+        const TextObject name = readTextObject(c, XElvor, CircuitName::Subcode);
         img.circuitName1 = name.line(0).left(NameWidth);
         img.circuitName2 = name.line(1).left(NameWidth);
         img.circuitEncoding = 0;
@@ -224,7 +224,7 @@ void StateDump(DeviceCommands &c, DeviceStateImage &img, int codePage)
     // 12. Archive name and block names.
     {
         QStringList names = padArchiveNames(
-            readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode, codePage).lines());
+            readTextObject(c, ArchiveConfig::Command, ArchiveConfig::NamesSubcode).lines());
         img.archiveNames = names.mid(0, 5);
     }
     // 13. Archive configuration, variable list, memory.

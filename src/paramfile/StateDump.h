@@ -34,7 +34,6 @@ OutputProbe probeOutput(DeviceCommands &commands, int position);
 // 3 are then not read; the output probes treat errors as absence and missing metrological
 // constants count 0. Every other error ends the dump and passes on; the image may then hold a
 // part of the new device's records, but nothing is written anywhere.
-// codePage: the device's texts (1250 or 1251).
-void StateDump(DeviceCommands &commands, DeviceStateImage &image, int codePage);
+void StateDump(DeviceCommands &commands, DeviceStateImage &image);
 
 } // namespace elvor

@@ -33,8 +33,8 @@ DisplayPages DisplayReader::readFullPages()
     DisplayPages p;
     p.full = true;
     p.clock = ReadDeviceClockText(commands_);
-    p.operating = twoLinePages(readTextObject(commands_, XDisplay, OperatingPagesTwoLines, codePage_));
-    p.service = twoLinePages(readTextObject(commands_, XDisplay, ServicePagesTwoLines, codePage_));
+    p.operating = twoLinePages(readTextObject(commands_, XDisplay, OperatingPagesTwoLines));
+    p.service = twoLinePages(readTextObject(commands_, XDisplay, ServicePagesTwoLines));
     return p;
 }
 
@@ -43,14 +43,14 @@ DisplayPages DisplayReader::readQuickPages()
     DisplayPages p;
     p.full = false;
     p.clock = ReadDeviceClockText(commands_);
-    p.operating = oneLinePages(readTextObject(commands_, XDisplay, OperatingPagesOneLine, codePage_));
-    p.service = oneLinePages(readTextObject(commands_, XDisplay, ServicePagesOneLine, codePage_));
+    p.operating = oneLinePages(readTextObject(commands_, XDisplay, OperatingPagesOneLine));
+    p.service = oneLinePages(readTextObject(commands_, XDisplay, ServicePagesOneLine));
     return p;
 }
 
 QStringList DisplayReader::readMessages()
 {
-    return readTextObject(commands_, XErrors, DiagnosticMessagesSubcode, codePage_).lines();
+    return readTextObject(commands_, XErrors, DiagnosticMessagesSubcode).lines();
 }
 
 quint32 DisplayReader::readStatusWord()
@@ -113,9 +113,9 @@ bool ReadingCountdown::tick()
     return false;
 }
 
-PageColumns readConfigPages(DeviceCommands &commands, int codePage)
+PageColumns readConfigPages(DeviceCommands &commands)
 {
-    return twoLinePages(readTextObject(commands, XDisplay, ConfigPagesTwoLines, codePage));
+    return twoLinePages(readTextObject(commands, XDisplay, ConfigPagesTwoLines));
 }
 
 } // namespace elvor

@@ -53,7 +53,7 @@ public:
     // rounds the reading stops and the next one carries on.
     static constexpr int MaxStatusRounds = 16;
 
-    DisplayReader(DeviceCommands &commands, int codePage) : commands_(commands), codePage_(codePage) {}
+    explicit DisplayReader(DeviceCommands &commands) : commands_(commands) {}
 
     struct Reading {
         DisplayPages pages;
@@ -76,7 +76,6 @@ private:
     DisplayPages pages(bool full, const QDateTime &pcNow);
 
     DeviceCommands &commands_;
-    int codePage_;
     std::optional<quint32> status_;
     std::optional<qint64> lastMinute_;
 };
@@ -104,6 +103,6 @@ private:
 };
 
 // The configuration pages (two lines per page) shown by the configuration window.
-PageColumns readConfigPages(DeviceCommands &commands, int codePage);
+PageColumns readConfigPages(DeviceCommands &commands);
 
 } // namespace elvor

@@ -10,7 +10,7 @@ namespace elvor {
 
 QStringList IdentificationViewLogic::readLines(quint32 subcode)
 {
-    return readTextObject(commands_, XElvor, subcode, codePage_).lines().mid(0, GridRows);
+    return readTextObject(commands_, XElvor, subcode).lines().mid(0, GridRows);
 }
 
 void IdentificationViewLogic::showVersionTable()
@@ -39,7 +39,7 @@ void IdentificationViewLogic::toggle()
 
 QString IdentificationViewLogic::readApplicationText()
 {
-    return readTextObject(commands_, XElvor, IdentityApplicationSubcode, codePage_).lines().join(QLatin1Char('\n'));
+    return readTextObject(commands_, XElvor, IdentityApplicationSubcode).lines().join(QLatin1Char('\n'));
 }
 
 QString IdentificationViewLogic::buttonCaption() const

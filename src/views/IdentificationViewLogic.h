@@ -19,7 +19,7 @@ public:
     // The grid has this many rows and does not grow: longer texts show their first lines.
     static constexpr int GridRows = 13;
 
-    IdentificationViewLogic(DeviceCommands &commands, int codePage) : commands_(commands), codePage_(codePage) {}
+    explicit IdentificationViewLogic(DeviceCommands &commands) : commands_(commands) {}
 
     // Reads labels and values. Both are read before anything changes: a failed read leaves
     // columns and state as they were (so the next toggle tries the table again) and passes on.
@@ -42,7 +42,6 @@ private:
     QStringList readLines(quint32 subcode);
 
     DeviceCommands &commands_;
-    int codePage_;
     QStringList column0_;
     QStringList column1_;
     bool libraryShown_ = false;

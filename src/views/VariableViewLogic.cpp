@@ -47,14 +47,14 @@ const VariableViewMember &variableViewMember(VariableGroupId group)
     return kMembers.front();
 }
 
-VariableViewLogic::VariableViewLogic(const VariableViewMember &member, DeviceCommands &commands, int codePage)
-    : member_(member), commands_(commands), codePage_(codePage)
+VariableViewLogic::VariableViewLogic(const VariableViewMember &member, DeviceCommands &commands)
+    : member_(member), commands_(commands)
 {
 }
 
 void VariableViewLogic::load()
 {
-    CatalogueReader reader(commands_, codePage_);
+    CatalogueReader reader(commands_);
     const QStringList names = reader.readNames(group());
     if (names.isEmpty() && member_.refuseEmptyNames) {
         throw InputError(langText(QStringLiteral("Common"), QStringLiteral("NejsouData"),
@@ -82,7 +82,7 @@ void VariableViewLogic::load()
 
 void VariableViewLogic::readValues()
 {
-    CatalogueReader reader(commands_, codePage_);
+    CatalogueReader reader(commands_);
     const ValueObject values = reader.readValues(group(), rows_.size());
     timeText_ = PkTimeToText(values.time);
     for (qsizetype i = 0; i < rows_.size(); ++i) {
@@ -101,7 +101,7 @@ bool VariableViewLogic::loadHintsOnce()
         return false;
     // Unhooked before the read: an error is reported once, not at every mouse movement.
     hintsRequested_ = true;
-    const QStringList hints = CatalogueReader(commands_, codePage_).readHints(group());
+    const QStringList hints = CatalogueReader(commands_).readHints(group());
     for (qsizetype i = 0; i < rows_.size(); ++i)
         rows_[i].hint = hints.value(i);
     return true;
@@ -128,7 +128,7 @@ bool VariableViewLogic::write(const QStringList &valueTexts)
     }
 
     timeText_ = ReadDeviceClockText(commands_);
-    CatalogueReader(commands_, codePage_).writeValues(group(), bits);
+    CatalogueReader(commands_).writeValues(group(), bits);
     return true;
 }
 
@@ -162,9 +162,9 @@ bool VariableViewLogic::acceptsCharacter(QChar c)
     return (c >= u'0' && c <= u'9') || c == u',' || c == u'-' || c == u'.';
 }
 
-QStringList variableListing(DeviceCommands &commands, const VariableGroup &group, int codePage)
+QStringList variableListing(DeviceCommands &commands, const VariableGroup &group)
 {
-    CatalogueReader reader(commands, codePage);
+    CatalogueReader reader(commands);
     const QStringList names = reader.readNames(group);
     const ValueObject values = reader.readValues(group, names.size());
     QStringList lines{QStringLiteral("time=") + PkTimeToText(values.time)};

@@ -57,7 +57,7 @@ public:
         bool editable = false;  // writable group, a value, and not "NAN"
     };
 
-    VariableViewLogic(const VariableViewMember &member, DeviceCommands &commands, int codePage);
+    VariableViewLogic(const VariableViewMember &member, DeviceCommands &commands);
 
     const VariableViewMember &member() const { return member_; }
     const VariableGroup &group() const { return member_.variableGroup(); }
@@ -98,7 +98,6 @@ public:
 private:
     const VariableViewMember &member_;
     DeviceCommands &commands_;
-    int codePage_;
     QList<Row> rows_;
     bool hasLimits_ = false;
     bool hintsRequested_ = false;
@@ -109,6 +108,6 @@ private:
 // "name<TAB>value" per entry, the value as the view shows it without the leading blanks ("NAN"
 // for a value that is none; empty for an entry the value object does not reach). Link and device
 // errors pass on.
-QStringList variableListing(DeviceCommands &commands, const VariableGroup &group, int codePage);
+QStringList variableListing(DeviceCommands &commands, const VariableGroup &group);
 
 } // namespace elvor

@@ -239,7 +239,7 @@ private:
         const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral("-cli.e20"));
         SimDevice dev(profile);
         DeviceStateImage img;
-        saveParameters(dev.commands, img, path, 1250);
+        saveParameters(dev.commands, img, path);
         return path;
     }
 

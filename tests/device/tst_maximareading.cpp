@@ -289,19 +289,19 @@ void TestMaximaReading::textsAndMissingHints()
     QFETCH(bool, hints);
     ViewSim sim(profile);
     const auto &tables = sim::view::viewTables(profile);
-    const MaximaTexts t = readMaximaTexts(sim.commands, 1250);
+    const MaximaTexts t = readMaximaTexts(sim.commands);
     QCOMPARE(t.maximaTitles.lines(), tables.maximaTitles);
     QCOMPARE(t.minuteTitles.lines(), tables.minutePeakTitles);
     QCOMPARE(t.secondTitles.lines(), tables.secondPeakTitles);
     QCOMPARE(t.maximaNames.count(), qsizetype(tables.maxima.size()));
     QCOMPARE(t.peakNames.count(), qsizetype(tables.peaks.size()));
     QCOMPARE(t.maximaNames.line(0), QString::fromUtf8(tables.maxima[0].name));
-    const MaximaHints h = readMaximaHints(sim.commands, 1250);
+    const MaximaHints h = readMaximaHints(sim.commands);
     QCOMPARE(h.maxima.count(), hints ? qsizetype(tables.maxima.size()) : 0);
     QCOMPARE(h.peaks.count(), hints ? qsizetype(tables.peaks.size()) : 0);
     // Another refusal of the hints is an error.
     sim.failNext(XMaxima, 0x21000000, 3);
-    QVERIFY_THROWS_EXCEPTION(DeviceError, readMaximaHints(sim.commands, 1250));
+    QVERIFY_THROWS_EXCEPTION(DeviceError, readMaximaHints(sim.commands));
 }
 
 QTEST_GUILESS_MAIN(TestMaximaReading)

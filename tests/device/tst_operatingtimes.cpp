@@ -145,13 +145,13 @@ void TestOperatingTimes::viewReadsTheDevice()
     QFETCH(Profile, profile);
     QFETCH(int, count);
     ViewSim sim(profile);
-    const QStringList names = readOperatingTimeNames(sim.commands, 1250);
+    const QStringList names = readOperatingTimeNames(sim.commands);
     QCOMPARE(names.size(), count);
     const auto &rows = sim::view::viewTables(profile).operatingTimes;
     const QString first = QString::fromUtf8(rows[0].name);
     QCOMPARE(names[0], first.left(first.size() - 3));
     QCOMPARE(readOperatingTimes(sim.commands), deviceCounters(sim));
-    QCOMPARE(readOperatingTimeHints(sim.commands, 1250).count(),
+    QCOMPARE(readOperatingTimeHints(sim.commands).count(),
              profile == Profile::Elvor29 ? qsizetype(count) : qsizetype(0));
 }
 

@@ -45,10 +45,10 @@ void TestTextObjectReader::optionalObject()
     };
     DeviceCommands commands(f.link);
     if (passesOn) {
-        QVERIFY_THROWS_EXCEPTION(DeviceError, readOptionalTextObject(commands, XSum, 0x01000000, 1250));
+        QVERIFY_THROWS_EXCEPTION(DeviceError, readOptionalTextObject(commands, XSum, 0x01000000));
         return;
     }
-    const std::optional<TextObject> object = readOptionalTextObject(commands, XSum, 0x01000000, 1250);
+    const std::optional<TextObject> object = readOptionalTextObject(commands, XSum, 0x01000000);
     QCOMPARE(object.has_value(), present);
     if (present)
         QCOMPARE(object->count(), lines);

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void flowControlStoreRule();
     void flowControlReadBack_data();
     void flowControlReadBack();
+    void advancedChoiceTakesTheTextCodePageAtOnce_data();
+    void advancedChoiceTakesTheTextCodePageAtOnce();
     void timeoutRoundsDownToHundreds_data();
     void timeoutRoundsDownToHundreds();
     void presets_data();
@@ -95,6 +97,32 @@ void TestPcSettings::flowControlReadBack()
     Settings s;
     s.SetPCAdv.CharSetElvor = charSet;
     QCOMPARE(PcAdvancedSettings::fromSettings(s).cyrillic, cyrillic);
+}
+
+void TestPcSettings::advancedChoiceTakesTheTextCodePageAtOnce_data()
+{
+    QTest::addColumn<bool>("cyrillic");
+    QTest::addColumn<int>("charSet");
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("Win1250") << false << 238 << 1250;
+    QTest::newRow("Win1251") << true << 204 << 1251;
+}
+
+void TestPcSettings::advancedChoiceTakesTheTextCodePageAtOnce()
+{
+    QFETCH(bool, cyrillic);
+    QFETCH(int, charSet);
+    QFETCH(int, codePage);
+    Settings s;
+    DeviceLink link;
+    link.setTextCodePage(codePage == 1250 ? 1251 : 1250);
+    PcAdvancedSettings a;
+    a.cyrillic = cyrillic;
+    a.apply(s, link);
+    QCOMPARE(s.SetPCAdv.CharSetElvor, charSet);
+    // The next text read decodes in the new code page without reopening the port.
+    QCOMPARE(link.textCodePage(), codePage);
+    QVERIFY(!link.isOpen());
 }
 
 void TestPcSettings::timeoutRoundsDownToHundreds_data()

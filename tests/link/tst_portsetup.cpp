@@ -21,6 +21,8 @@ private Q_SLOTS:
     void failureSwitchesStartOptionsOff();
     void missingSavedPortFallsBackToTheFirst();
     void noPortAtAllIsReported();
+    void textCodePageFollowsTheCharSet_data();
+    void textCodePageFollowsTheCharSet();
 };
 
 void TestPortSetup::speedIndexOf_data()
@@ -131,6 +133,36 @@ void TestPortSetup::noPortAtAllIsReported()
         QVERIFY(e.message().endsWith(QStringLiteral("Správce zařízení / porty(COM A LPT)")));
     }
     QVERIFY(!s.Main.StartTestZateze);
+}
+
+void TestPortSetup::textCodePageFollowsTheCharSet_data()
+{
+    QTest::addColumn<int>("charSet");
+    QTest::addColumn<bool>("port");
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("238 East European") << 238 << true << 1250;
+    QTest::newRow("204 Cyrillic") << 204 << true << 1251;
+    QTest::newRow("204 Cyrillic, no port") << 204 << false << 1251;
+}
+
+void TestPortSetup::textCodePageFollowsTheCharSet()
+{
+    QFETCH(int, charSet);
+    QFETCH(bool, port);
+    QFETCH(int, codePage);
+    registerTransport(QStringLiteral("FAKE"), [] { return std::make_unique<FakeTransport>(); });
+    Settings s;
+    s.SetPC.RS485PortName = QStringLiteral("FAKE");
+    s.SetPCAdv.CharSetElvor = charSet;
+    DeviceLink link;
+    link.setTextCodePage(codePage == 1250 ? 1251 : 1250);
+    try {
+        ApplyPortSettings(s, link, port ? QStringList{QStringLiteral("FAKE")} : QStringList{});
+    } catch (const LinkError &) {
+        QVERIFY(!port);
+    }
+    QCOMPARE(link.textCodePage(), codePage);
+    unregisterTransport(QStringLiteral("FAKE"));
 }
 
 QTEST_GUILESS_MAIN(TestPortSetup)

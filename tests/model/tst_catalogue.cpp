@@ -289,7 +289,7 @@ void TestCatalogue::hintsFallBackOnNotPresentOnly()
     const VariableGroup &g = variableGroup(VariableGroupId::Instant);
     // The hints are the text form of the values object; its byte form stays.
     d.store.find(25, g.valuesSubcode)->notPresent = quint8(rc);
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     if (silent) {
         QCOMPARE(reader.readHints(g), QStringList());
     } else {
@@ -324,7 +324,7 @@ void TestCatalogue::limitsFallBackWhenAnyObjectIsMissing()
     QFETCH(bool, silent);
     ViewTestDevice d;
     const VariableGroup &g = variableGroup(VariableGroupId::User);
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     const auto full = reader.readLimits(g);
     QVERIFY(full);
     QCOMPARE(full->units.size(), reader.readNames(g).size());
@@ -356,7 +356,7 @@ void TestCatalogue::namesAndValuesDoNotFallBack()
     QFETCH(bool, values);
     ViewTestDevice d;
     d.store.setNotPresent(25, subcode, values ? 52 : 16);
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     const VariableGroup &g = variableGroup(VariableGroupId::Instant);
     QVERIFY_THROWS_EXCEPTION(DeviceError, values ? void(reader.readValues(g, 5)) : void(reader.readNames(g)));
 }
@@ -366,7 +366,7 @@ void TestCatalogue::valuesAreCutToTheNames()
     ViewTestDevice d(elvor::sim::Profile::Elvor29, false);
     d.store.setText(25, 0x40000000, {"a", "b"});
     d.store.setBytes(25, 0x41000000, floats({0x3F800000u, 0x40000000u, 0x40400000u}));
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     const VariableGroup &g = variableGroup(VariableGroupId::Instant);
     const ValueObject v = reader.readValues(g, reader.readNames(g).size());
     QCOMPARE(v.time, 0x12345678u);
@@ -377,7 +377,7 @@ void TestCatalogue::writeSendsTheFloatsOnly()
 {
     ViewTestDevice d(elvor::sim::Profile::Elvor20);
     const VariableGroup &g = variableGroup(VariableGroupId::User);
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     const qsizetype n = reader.readNames(g).size();
     ValueObject v = reader.readValues(g, n);
     QCOMPARE(v.count(), n);
@@ -399,7 +399,7 @@ void TestCatalogue::writeSendsTheFloatsOnly()
 void TestCatalogue::writeRefusesReadOnlyGroupsAndOverlongBlocks()
 {
     ViewTestDevice d;
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     QVERIFY_THROWS_EXCEPTION(InputError, reader.writeValues(variableGroup(VariableGroupId::Fixed), {0u}));
     QVERIFY_THROWS_EXCEPTION(InputError,
                              reader.writeValues(variableGroup(VariableGroupId::User), QList<quint32>(64, 0u)));
@@ -411,7 +411,7 @@ void TestCatalogue::pickListsReadTheirObjects()
     ViewTestDevice d(elvor::sim::Profile::Elvor29, false);
     d.store.setText(25, 0x40000000, {"Výkon", "Průtok"});
     d.store.setText(21, 0, {"Teplo"});
-    CatalogueReader reader(d.commands, 1250);
+    CatalogueReader reader(d.commands);
     QCOMPARE(reader.readPickList(PickList::InstantVariables), (QStringList{"Výkon", "Průtok"}));
     QCOMPARE(reader.readPickList(PickList::Sums), QStringList{"Teplo"});
     QVERIFY(d.log.last().stream);

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void readsTheDeviceObjects_data();
     void readsTheDeviceObjects();
     void valuesReadErrorPassesOn();
+    void textsAreDecodedInTheLinksCodePage_data();
+    void textsAreDecodedInTheLinksCodePage();
 };
 
 void TestDeviceIdentity::derivation_data()
@@ -178,7 +180,7 @@ void TestDeviceIdentity::readsTheDeviceObjects()
     f.port->responder = device.responder();
     DeviceCommands commands(f.link);
 
-    const DeviceIdentity id = readDeviceIdentity(commands, 1250);
+    const DeviceIdentity id = readDeviceIdentity(commands);
     QCOMPARE(device.asked, asked);
     QCOMPARE(id.serial, serial);
     QCOMPARE(id.typ, QStringLiteral(" 829 120 001"));
@@ -193,12 +195,37 @@ void TestDeviceIdentity::valuesReadErrorPassesOn()
     f.port->responder = device.responder();
     DeviceCommands commands(f.link);
     try {
-        readDeviceIdentity(commands, 1250);
+        readDeviceIdentity(commands);
         QFAIL("no error");
     } catch (const DeviceError &e) {
         QCOMPARE(e.returnCode(), int(RcNotPresent));
     }
     QCOMPARE(device.asked, QList<quint32>{IdentityValuesSubcode});
+}
+
+// The device's texts are read in the code page the link holds (the setting CharSetElvor), not in
+// one the caller passes along.
+void TestDeviceIdentity::textsAreDecodedInTheLinksCodePage_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<QString>("calcVersion");
+    QTest::newRow("1250") << 1250 << "Výpočet 3.12/13";
+    QTest::newRow("1251") << 1251 << "Расчёт 3.12/13";
+}
+
+void TestDeviceIdentity::textsAreDecodedInTheLinksCodePage()
+{
+    QFETCH(int, codePage);
+    QFETCH(QString, calcVersion);
+    FakeLinkFixture f;
+    f.link.setTextCodePage(codePage);
+    IdentityDevice device;
+    QStringList values = sevenValues();
+    values[3] = calcVersion;
+    device.objects[IdentityValuesSubcode] = encodeCodePage(values.join("\r\n") + "\r\n", codePage);
+    f.port->responder = device.responder();
+    DeviceCommands commands(f.link);
+    QCOMPARE(readDeviceIdentity(commands).calcVersion, calcVersion);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceIdentity)

@@ -61,7 +61,7 @@ void changeEverything(SimDevice &a, Profile profile)
 
     const bool e29 = profile == Profile::Elvor29;
     const auto form = e29 ? UserMenuRecord::Form::Xor : UserMenuRecord::Form::Pairs;
-    const int pages = int(readTextObject(c, XDisplay, 0x44000000, 1250).count());
+    const int pages = int(readTextObject(c, XDisplay, 0x44000000).count());
     UserMenuRecord menu(form, pages);
     menu.setEntries({3, 1, 5});
     c.writeBlock(XDisplay, UserMenuRecord::subcode(form, 1), menu.encode());
@@ -140,11 +140,11 @@ private Q_SLOTS:
         SimDevice a(profile);
         changeEverything(a, profile);
         DeviceStateImage saved;
-        saveParameters(a.commands, saved, path, 1250);
+        saveParameters(a.commands, saved, path);
 
         SimDevice b(profile);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QCOMPARE(enabledGroups(load), enabled);
         ScriptedPrompter prompter;
@@ -205,11 +205,11 @@ private Q_SLOTS:
         SimDevice a(Profile::Elvor29);
         makePulse2(a, '\x05');
         DeviceStateImage saved;
-        saveParameters(a.commands, saved, path, 1250);
+        saveParameters(a.commands, saved, path);
         SimDevice b(Profile::Elvor29);
         makePulse2(b, '\0');
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QVERIFY(load.groupEnabled(GroupPulse2));
         QVERIFY(!load.groupEnabled(GroupCurrent2));
@@ -367,7 +367,7 @@ private Q_SLOTS:
         b.store().define(XDisplay, 0x44000000) = sim::SimObject{};
         b.store().setText(XDisplay, 0x44000000, pages);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QCOMPARE(load.groupText(GroupMenu1), QStringLiteral("Menu uživatel1 8 - 14"));
         QVERIFY(!load.groupEnabled(GroupMenu1));
@@ -390,7 +390,7 @@ private Q_SLOTS:
         f.close();
         SimDevice b(Profile::Elvor29);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QCOMPARE(load.groupText(GroupCircuitName), QStringLiteral("Název okruhu  (Kotla Topení)"));
         ScriptedPrompter prompter;
@@ -423,7 +423,7 @@ private Q_SLOTS:
         const QString path = saveFrom(Profile::Elvor29);
         SimDevice b(Profile::Elvor29);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         ScriptedPrompter prompter;
         prompter.answers = answers;
@@ -470,7 +470,7 @@ private Q_SLOTS:
         SimDevice b(Profile::Elvor29);
         b.commands.writeStream(XArchiveCfg, 0x80000000, TextObject(device).encode(1250), 255);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         ScriptedPrompter prompter;
         prompter.answers = {Answer::Yes, Answer::No};
@@ -497,7 +497,7 @@ private Q_SLOTS:
         const QString path = saveFrom(profile);
         SimDevice b(profile);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QStringList captions;
         load.setProgressCaption([&](const QString &c) { captions.append(c); });
@@ -581,7 +581,7 @@ private Q_SLOTS:
                      qPrintable(QString::number(i)));
 
         DeviceStateImage img;   // a fresh program's image
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QVERIFY(load.groupEnabled(group));
         ScriptedPrompter prompter;
@@ -612,7 +612,7 @@ private Q_SLOTS:
         {
             SimDevice a(Profile::Elvor29);
             DeviceStateImage img;
-            saveParameters(a.commands, img, path, 1250);
+            saveParameters(a.commands, img, path);
         }
         QByteArray all;
         {
@@ -629,7 +629,7 @@ private Q_SLOTS:
         }
         SimDevice b(Profile::Elvor29);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QCOMPARE(enabledGroups(load), (QList<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(load.groupRefusal(GroupUserConstants), QStringLiteral("sekce [UZKONST] je neúplná, chybí Item1"));
@@ -700,7 +700,7 @@ private Q_SLOTS:
         {
             SimDevice a(profile);
             DeviceStateImage img;
-            ParameterLoad unchanged(a.commands, img, 1250);
+            ParameterLoad unchanged(a.commands, img);
             unchanged.prepare(path);
             QVERIFY2(unchanged.groupEnabled(group), qPrintable(unchanged.groupRefusal(group)));
         }
@@ -712,7 +712,7 @@ private Q_SLOTS:
         }
         SimDevice b(profile);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QVERIFY(!load.groupEnabled(group));
         QVERIFY2(load.groupRefusal(group).contains(reason), qPrintable(load.groupRefusal(group)));
@@ -744,7 +744,7 @@ private Q_SLOTS:
         SimDevice b(Profile::Elvor29);
         const QByteArray list = b.bytes(XCommunication, 0x40000000);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         b.log->clear();
         try {
             load.prepare(path);
@@ -763,7 +763,7 @@ private Q_SLOTS:
         SimDevice b(Profile::Elvor29);
         b.store().setNotPresent(XConfig, 0, 22);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         ScriptedPrompter prompter;
         QList<int> reported;
@@ -806,7 +806,7 @@ private Q_SLOTS:
             b.store().setNotPresent(quint8(refusedCode), refusedSubcode, 16);
         DeviceStateImage img;
         img.serial = QStringLiteral("pred");
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         b.log->clear();
         QVERIFY_THROWS_EXCEPTION(ElvorError, load.prepare(path));
         QVERIFY(b.log->writes().isEmpty());
@@ -821,7 +821,7 @@ private Q_SLOTS:
         for (quint32 sub : {0x08000000u, 0x09000000u, 0u})
             b.store().setNotPresent(XIOut, sub, 22);
         DeviceStateImage img;
-        ParameterLoad load(b.commands, img, 1250);
+        ParameterLoad load(b.commands, img);
         load.prepare(path);
         QCOMPARE(load.device().output1, OutputKind::None);
         QVERIFY(!load.groupEnabled(GroupCurrent1));
@@ -834,7 +834,7 @@ private:
         const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral("-saved.e20"));
         SimDevice a(profile);
         DeviceStateImage img;
-        saveParameters(a.commands, img, path, 1250);
+        saveParameters(a.commands, img, path);
         return path;
     }
 

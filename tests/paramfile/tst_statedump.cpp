@@ -79,7 +79,7 @@ private Q_SLOTS:
         SimDevice dev(profile);
         DeviceStateImage img;
         const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral(".e20"));
-        saveParameters(dev.commands, img, path, 1250);
+        saveParameters(dev.commands, img, path);
         if (qEnvironmentVariableIsSet("ELVOR_UPDATE_FIXTURES")) {
             QFile::remove(fixturePath(profile));
             QVERIFY(QFile::copy(path, fixturePath(profile)));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         SimDevice dev(profile);
         DeviceStateImage img;
         const QString path = dir_.filePath(QStringLiteral("known.e20"));
-        saveParameters(dev.commands, img, path, 1250);
+        saveParameters(dev.commands, img, path);
         const IniFile ini(path);
         QVERIFY2(ini.hasKey(section, key), qPrintable(section + QLatin1Char('/') + key));
         QCOMPARE(ini.readString(section, key), value);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         const QByteArray expected = dev.bytes(XSum, asked.last());
         const int width = asked.last() == 0x03000000 ? 10 : asked.last() == 0x02000000 ? 8 : 4;
         DeviceStateImage img;
-        StateDump(dev.commands, img, 1250);
+        StateDump(dev.commands, img);
         QList<quint32> sums;
         for (const Request &r : dev.log->requests)
             if (r.code == XSum)
@@ -208,7 +208,7 @@ private Q_SLOTS:
         dev.store().setNotPresent(XSum, 0x02000000, 17);
         dev.store().setNotPresent(XSum, 0x01000000, 17);
         DeviceStateImage img;
-        QVERIFY_THROWS_EXCEPTION(DeviceError, StateDump(dev.commands, img, 1250));
+        QVERIFY_THROWS_EXCEPTION(DeviceError, StateDump(dev.commands, img));
     }
 
     // Objects some devices lack: the dump goes on and that part is absent. Nothing of what the
@@ -254,7 +254,7 @@ private Q_SLOTS:
         img.absent.set(size_t(ImagePart::Balance));
         // A refusal that is not a not-present code: nothing falls back.
         dev.store().setNotPresent(quint8(code), subcode, 22);
-        StateDump(dev.commands, img, 1250);
+        StateDump(dev.commands, img);
         std::bitset<size_t(ImagePart::Count)> absent;
         if (part >= 0)
             absent.set(size_t(part));
@@ -307,7 +307,7 @@ private Q_SLOTS:
         DeviceStateImage img;
         const QString path = dir_.filePath(QStringLiteral("failed.e20"));
         QFile::remove(path);
-        QVERIFY_THROWS_EXCEPTION(ElvorError, saveParameters(dev.commands, img, path, 1250));
+        QVERIFY_THROWS_EXCEPTION(ElvorError, saveParameters(dev.commands, img, path));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -318,7 +318,7 @@ private Q_SLOTS:
         dev.store().setBytes(XArchiveCfg, 0, QByteArray(100, '\0'));
         DeviceStateImage img;
         try {
-            StateDump(dev.commands, img, 1250);
+            StateDump(dev.commands, img);
             QFAIL("no error");
         } catch (const InputError &e) {
             QCOMPARE(e.message(), QStringLiteral("Nepodařilo se načíst hlavní konfiguraci archivace!"));
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(int(p1.kind), kind1);
         QCOMPARE(p1.newer, newer);
         QCOMPARE(int(probeOutput(dev.commands, 1).kind), kind2);
-        const DeviceShape shape = readDeviceShape(dev.commands, 1250);
+        const DeviceShape shape = readDeviceShape(dev.commands);
         QCOMPARE(int(shape.output1), kind1);
         QCOMPARE(int(shape.output2), kind2);
     }

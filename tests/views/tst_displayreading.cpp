@@ -103,7 +103,7 @@ void TestDisplayReading::openingReadsEverything()
     QFETCH(int, operating);
     QFETCH(int, service);
     ViewSim sim(profile);
-    DisplayReader reader(sim.commands, 1250);
+    DisplayReader reader(sim.commands);
     const DisplayReader::Reading r = reader.open(kPcStart);
     QVERIFY(r.pages.full);
     QCOMPARE(r.pages.clock, PkTimeToText(sim.clockPk()));
@@ -144,7 +144,7 @@ void TestDisplayReading::statusWordLoop()
     StatusScript script;
     script.words = {7};
     script.install(sim);
-    DisplayReader reader(sim.commands, 1250);
+    DisplayReader reader(sim.commands);
     reader.open(kPcStart);
     QCOMPARE(script.statusReads, 1);
     QCOMPARE(script.messageReads, 1);
@@ -168,7 +168,7 @@ void TestDisplayReading::statusWordOfWrongLength()
 {
     QFETCH(QByteArray, reply);
     ViewSim sim(Profile::Elvor20);
-    DisplayReader reader(sim.commands, 1250);
+    DisplayReader reader(sim.commands);
     reader.open(kPcStart);
     sim.setBytes(XErrors, StatusWordSubcode, reply);
     for (int i = 0; i < 2; ++i) {
@@ -198,7 +198,7 @@ void TestDisplayReading::fullOrQuick()
     QFETCH(bool, fromButton);
     QFETCH(bool, full);
     ViewSim sim(Profile::Elvor29);
-    DisplayReader reader(sim.commands, 1250);
+    DisplayReader reader(sim.commands);
     reader.open(kPcStart);
     sim.log.clear();
     const DisplayReader::Reading r = reader.read(fromButton, kPcStart.addSecs(afterSecs));
@@ -216,7 +216,7 @@ void TestDisplayReading::fullOrQuick()
 void TestDisplayReading::clearingWritesOneByte()
 {
     ViewSim sim(Profile::Elvor29);
-    DisplayReader reader(sim.commands, 1250);
+    DisplayReader reader(sim.commands);
     reader.open(kPcStart);
     reader.clearMessages();
     const QList<ViewSim::Request> w = sim.writeRequests();
@@ -274,7 +274,7 @@ void TestDisplayReading::configurationPages()
     QFETCH(Profile, profile);
     QFETCH(int, pages);
     ViewSim sim(profile);
-    const PageColumns p = readConfigPages(sim.commands, 1250);
+    const PageColumns p = readConfigPages(sim.commands);
     QCOMPARE(p.rows(), pages);
     const auto &tables = sim::view::viewTables(profile);
     QCOMPARE(p.first.at(1), QString::fromUtf8(tables.configPages[1].first).left(tables.displayWidth));

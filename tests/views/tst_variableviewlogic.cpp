@@ -117,7 +117,7 @@ void TestVariableViewLogic::membersShowTheirGroup()
     ViewTestDevice d(profile);
     const VariableViewMember &m = variableViewMember(group);
     const VariableGroup &g = m.variableGroup();
-    VariableViewLogic view(m, d.commands, 1250);
+    VariableViewLogic view(m, d.commands);
     view.load();
 
     const QStringList names = deviceLines(d, g.command, g.namesSubcode);
@@ -173,7 +173,7 @@ void TestVariableViewLogic::hintsAreReadOnce()
     QFETCH(bool, asks);
     QFETCH(bool, hints);
     ViewTestDevice d(profile);
-    VariableViewLogic view(variableViewMember(group), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(group), d.commands);
     view.load();
     d.log.clear();
     QCOMPARE(view.loadHintsOnce(), asks);
@@ -192,7 +192,7 @@ void TestVariableViewLogic::hintsAreReadOnce()
 void TestVariableViewLogic::hintErrorIsRaisedOnceAndNotRetried()
 {
     ViewTestDevice d;
-    VariableViewLogic view(variableViewMember(VariableGroupId::Instant), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(VariableGroupId::Instant), d.commands);
     view.load();
     d.store.find(25, 0x41000000)->notPresent = 5;
     try {
@@ -222,7 +222,7 @@ void TestVariableViewLogic::userConstantsAreWrittenAsTheCellsSay()
     Locale::current().setDecimalSeparator(separator);
     ViewTestDevice d(profile);
     const VariableGroup &g = variableGroup(VariableGroupId::User);
-    VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands);
     view.load();
     const QList<quint32> before = deviceBits(d, g);
     // The device holds a constant that is not in use; the view shows it as NAN.
@@ -267,7 +267,7 @@ void TestVariableViewLogic::nonNumberStopsTheWriteBeforeAnythingIsSent()
     Locale::current().setDecimalSeparator(separator);
     for (VariableGroupId id : {VariableGroupId::User, VariableGroupId::Metrological}) {
         ViewTestDevice d;
-        VariableViewLogic view(variableViewMember(id), d.commands, 1250);
+        VariableViewLogic view(variableViewMember(id), d.commands);
         view.load();
         QStringList cells = valueTexts(view);
         cells.last() = text;
@@ -298,7 +298,7 @@ void TestVariableViewLogic::metrologicalWriteAsksTwice()
     QFETCH(int, questions);
     QFETCH(bool, written);
     ViewTestDevice d;
-    VariableViewLogic view(variableViewMember(VariableGroupId::Metrological), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(VariableGroupId::Metrological), d.commands);
     view.load();
     d.log.clear();
     prompter_.answers = answers;
@@ -330,7 +330,7 @@ void TestVariableViewLogic::emptyNames()
     ViewTestDevice d;
     const VariableGroup &g = variableGroup(group);
     d.store.setText(g.command, g.namesSubcode, {});
-    VariableViewLogic view(variableViewMember(group), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(group), d.commands);
     if (refused) {
         try {
             view.load();
@@ -354,7 +354,7 @@ void TestVariableViewLogic::rowsBeyondTheValuesStayEmpty()
     appendF32(values, 2.0f);
     d.store.setBytes(10, 0x41000000, values, true);
     d.store.setNotPresent(10, 0x45000000, 52);
-    VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands, 1250);
+    VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands);
     view.load();
     QCOMPARE(view.rowCount(), 3);
     QCOMPARE(view.rows().at(1).value, QStringLiteral("  2.000000000"));
@@ -371,7 +371,7 @@ void TestVariableViewLogic::listingForScripts()
 {
     ViewTestDevice d;
     const VariableGroup &g = variableGroup(VariableGroupId::Instant);
-    const QStringList lines = variableListing(d.commands, g, 1250);
+    const QStringList lines = variableListing(d.commands, g);
     const QStringList names = deviceLines(d, g.command, g.namesSubcode);
     const QList<quint32> bits = deviceBits(d, g);
     QCOMPARE(lines.size(), names.size() + 1);

@@ -14,6 +14,7 @@
 #include "link/ui/TFindAdress.h"
 #include "link/ui/TSetElvorBox.h"
 #include "model/Catalogue.h"
+#include "ui/OpenView.h"
 #include "views/ui/TDProvozCas.h"
 #include "views/ui/TDProvozniCasy2.h"
 #include "views/ui/TDUserSum.h"
@@ -31,8 +32,6 @@ namespace elvor {
 // here replaces its own handling.
 void wireMenus(TFMain99 &window, AppContext &context)
 {
-    const auto codePage = [&context] { return context.settings.SetPCAdv.CharSetElvor == 204 ? 1251 : 1250; };
-
     // "Nastavení"
     window.setMenuHandler(QStringLiteral("SetPC"), [&window, &context] {
         TFSetPC dialog(context.settings, context.link, &window);
@@ -51,7 +50,7 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
     window.setMenuHandler(QStringLiteral("Elvor"), [&window, &context] {
         TSetElvorBox dialog(context.settings, context.commands, &window);
-        dialog.exec();
+        execLoaded(dialog);
     });
 
     // "Testy": the converters are small windows that live until closed.
@@ -78,34 +77,33 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
 
     // "&Zobrazení"
-    window.setMenuHandler(QStringLiteral("ZIdentifikace"), [&window, &context, codePage] {
-        TZobrazIdent::open(context.commands, codePage(), &window);
+    window.setMenuHandler(QStringLiteral("ZIdentifikace"), [&window, &context] {
+        TZobrazIdent::open(context.commands, &window);
     });
     const std::pair<const char *, VariableGroupId> variableViews[] = {
         {"ZSysProm", VariableGroupId::System},     {"ZUzivProm", VariableGroupId::Instant},
         {"ZPomProm", VariableGroupId::Auxiliary},  {"ZPevKonst", VariableGroupId::Fixed},
         {"ZUzivKonst", VariableGroupId::User},     {"MetrologickeKonstant", VariableGroupId::Metrological},
     };
-    window.setMenuHandler(QStringLiteral("ZSumy"), [&window, &context, codePage] {
-        TZobrSumy::open(context.commands, codePage(), &window);
+    window.setMenuHandler(QStringLiteral("ZSumy"), [&window, &context] {
+        TZobrSumy::open(context.commands, &window);
     });
-    window.setMenuHandler(QStringLiteral("Uivatelsksumy1"), [&window, &context, codePage] {
-        TDUserSum dialog(context.commands, codePage(), &window);
-        if (dialog.load())
-            dialog.exec();
+    window.setMenuHandler(QStringLiteral("Uivatelsksumy1"), [&window, &context] {
+        TDUserSum dialog(context.commands, &window);
+        execLoaded(dialog);
     });
-    window.setMenuHandler(QStringLiteral("ZMaxima"), [&window, &context, codePage] {
-        TZobrMaxima::open(context.commands, codePage(), &window);
+    window.setMenuHandler(QStringLiteral("ZMaxima"), [&window, &context] {
+        TZobrMaxima::open(context.commands, &window);
     });
-    window.setMenuHandler(QStringLiteral("Provoznas1"), [&window, &context, codePage] {
-        TDProvozniCasy2::open(context.commands, codePage(), &window);
+    window.setMenuHandler(QStringLiteral("Provoznas1"), [&window, &context] {
+        TDProvozniCasy2::open(context.commands, &window);
     });
-    window.setMenuHandler(QStringLiteral("ZDisplej"), [&window, &context, codePage] {
+    window.setMenuHandler(QStringLiteral("ZDisplej"), [&window, &context] {
         DisplayViewSettings saved;
         saved.periodicReading = context.settings.ZDisplej.PerCist;
         saved.period = context.settings.ZDisplej.Perioda;
         saved.bothLines = context.settings.ZDisplej.ZobrObaSloupce;
-        TZDisp *view = TZDisp::open(context.commands, codePage(), saved, &window);
+        TZDisp *view = TZDisp::open(context.commands, saved, &window);
         if (!view)
             return;
         QObject::connect(view, &TZDisp::settingsToSave, &window, [&context](const DisplayViewSettings &s) {
@@ -125,14 +123,13 @@ void wireMenus(TFMain99 &window, AppContext &context)
     window.setMenuHandler(QStringLiteral("NastavitParametry"), [&window, &context] {
         loadParametersInteractive(context.commands, context.settings, &window);
     });
-    window.setMenuHandler(QStringLiteral("LProvCas"), [&window, &context, codePage] {
-        TDProvozCas dialog(context.commands, codePage(), &window);
-        if (dialog.load())
-            dialog.exec();
+    window.setMenuHandler(QStringLiteral("LProvCas"), [&window, &context] {
+        TDProvozCas dialog(context.commands, &window);
+        execLoaded(dialog);
     });
     for (const auto &[item, group] : variableViews) {
-        window.setMenuHandler(QString::fromLatin1(item), [&window, &context, codePage, group = group] {
-            VariableViewWindow::open(group, context.commands, codePage(), &window);
+        window.setMenuHandler(QString::fromLatin1(item), [&window, &context, group = group] {
+            VariableViewWindow::open(group, context.commands, &window);
         });
     }
 

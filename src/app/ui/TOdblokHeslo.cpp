@@ -93,7 +93,7 @@ void TOdblokHeslo::BOkClick()
 {
     // The typed password leaves the entry before it goes out, so it is nowhere on screen once
     // the dialog has answered.
-    const QByteArray password = encodeCodePage(EHeslo->text(), commands_.link().codePage());
+    const QByteArray password = encodeCodePage(EHeslo->text(), commands_.link().textCodePage());
     EHeslo->clear();
     const quint32 subcode = returnCode_ == RcMetroPassword ? MetroPasswordSubcode : UserPasswordSubcode;
     try {

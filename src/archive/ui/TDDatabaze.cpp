@@ -9,10 +9,9 @@
 #include "archive/DatabaseViewerLogic.h"
 #include "archive/GraphPlan.h"
 #include "archive/GraphSettingsEditor.h"
-#include "archive/TableExport.h"
 #include "archive/TableLayouts.h"
-#include "archive/TableMaintenance.h"
 #include "archive/TableModel.h"
+#include "archive/ViewerWorkflows.h"
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "archive/ui/TableChart.h"
@@ -134,6 +133,49 @@ private:
 } // namespace
 
 QPointer<TDDatabaze> TDDatabaze::lastOpened_;
+
+// The window's side of the table workflows: the progress window, the controls that wait for the
+// step, and what the grid and the graph show afterwards.
+class TDDatabaze::WorkflowView final : public ViewerWorkflowView {
+public:
+    explicit WorkflowView(TDDatabaze &viewer) : viewer_(viewer) {}
+
+    void workStarted(Work work, const QString &caption) override
+    {
+        // Rows change under the grid while they are deleted; an export leaves the table alone
+        // but its controls wait for the file.
+        if (work == Work::Deletion)
+            viewer_.grid_->setUpdatesEnabled(false);
+        else
+            viewer_.setTableControlsEnabled(false);
+        progress_ = std::make_unique<ProgressBox>(&viewer_, caption);
+    }
+    void workProgress(qint64 done, qint64 total) override { (*progress_)(done, total); }
+    void workEnded(Work work) override
+    {
+        progress_.reset();
+        if (work == Work::Deletion)
+            viewer_.grid_->setUpdatesEnabled(true);
+        else
+            viewer_.setTableControlsEnabled(true);
+    }
+    void rowsDeleted() override
+    {
+        viewer_.goToRow(0);
+        viewer_.graphDirty_ = true;
+        if (viewer_.tabs_->currentWidget() == viewer_.graphPage_)
+            viewer_.drawGraph();
+    }
+    void tableDeleted() override
+    {
+        viewer_.tableDeleted_ = true;
+        viewer_.close();
+    }
+
+private:
+    TDDatabaze &viewer_;
+    std::unique_ptr<ProgressBox> progress_;
+};
 
 TDDatabaze::TDDatabaze(Settings &settings, QWidget *parent) : QWidget(parent), settings_(settings)
 {
@@ -535,73 +577,14 @@ void TDDatabaze::startDeletion()
 
 void TDDatabaze::deletePeriod(const QDateTime &start, const QDateTime &end)
 {
-    if (!model_->isOpen())
-        return;
-    if (isWholeTablePeriod(start, end)) {
-        if (prompter().ask(Prompter::Icon::Question, DatabaseViewerLogic::deleteFileQuestion(), Prompter::Buttons::YesNo)
-            != Prompter::Answer::Yes)
-            return;
-        try {
-            model_->deletePeriod(start, end);
-        } catch (const ElvorError &) {
-            // The table was closed for the deletion: it stays shown when the file stays.
-            if (QFileInfo::exists(path_))
-                model_->openTable(path_);
-            throw;
-        }
-        tableDeleted_ = true;
-        close();
-        return;
-    }
-    if (prompter().ask(Prompter::Icon::Question, DatabaseViewerLogic::deletionQuestion(start, end, Locale::current()),
-                       Prompter::Buttons::YesNo)
-        != Prompter::Answer::Yes)
-        return;
-    qint64 deleted = 0;
-    {
-        ProgressBox progress(this, t("DbfErase", "Str5", "Ostranění záznamů z databáze"));
-        grid_->setUpdatesEnabled(false);
-        try {
-            deleted = model_->deletePeriod(start, end, [&progress](qint64 done, qint64 total) { progress(done, total); });
-        } catch (...) {
-            grid_->setUpdatesEnabled(true);
-            throw;
-        }
-        grid_->setUpdatesEnabled(true);
-    }
-    goToRow(0);
-    graphDirty_ = true;
-    if (tabs_->currentWidget() == graphPage_)
-        drawGraph();
-    prompter().message(Prompter::Icon::Information, DatabaseViewerLogic::deletedMessage(deleted));
+    WorkflowView view(*this);
+    ViewerWorkflows(*model_, view, prompter(), Locale::current()).deletePeriod(start, end);
 }
 
 void TDDatabaze::exportTable()
 {
-    if (!model_->isOpen())
-        return;
-    const QString target = prompter().saveFileName(DatabaseViewerLogic::exportDialogTitle(),
-                                                   DatabaseViewerLogic::exportStartPath(path_),
-                                                   DatabaseViewerLogic::exportDialogFilter());
-    if (target.isEmpty())
-        return;
-    const bool xls = DatabaseViewerLogic::isXlsName(target);
-    ExportResult result;
-    {
-        // Controls and progress come back on every path, also after an error.
-        setTableControlsEnabled(false);
-        struct Restore {
-            TDDatabaze *viewer;
-            ~Restore() { viewer->setTableControlsEnabled(true); }
-        } restore{this};
-        ProgressBox progress(this, DatabaseViewerLogic::exportProgressCaption(xls));
-        const char separator = csvSeparator(settings_.Databaze.Separator);
-        result = elvor::exportTable(model_->table(), target, separator, DatabaseViewerLogic::textForm(Locale::current()),
-                                    [&progress](qint64 done, qint64 total) { progress(done, total); });
-    }
-    const QString cut = DatabaseViewerLogic::truncationMessage(result);
-    if (!cut.isEmpty())
-        prompter().message(Prompter::Icon::Warning, cut);
+    WorkflowView view(*this);
+    ViewerWorkflows(*model_, view, prompter(), Locale::current()).exportTable(settings_.Databaze.Separator);
 }
 
 void TDDatabaze::pageChanged(int index)

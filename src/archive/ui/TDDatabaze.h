@@ -68,6 +68,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class WorkflowView;
+
     void buildTablePage(QWidget *page);
     void buildGraphPage(QWidget *page);
     void applyTexts();

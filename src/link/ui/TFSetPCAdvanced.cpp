@@ -189,7 +189,7 @@ void TFSetPCAdvanced::nastavitClick()
     a.timeout = roundTimeoutDown(timeout_->value());
     a.attempts = attempts_->value();
     a.cyrillic = win1251_->isChecked();
-    a.store(settings_);
+    a.apply(settings_, link_);
     accept();
 }
 

@@ -74,22 +74,9 @@ TNastHeslo::TNastHeslo(DeviceCommands &commands, quint32 subcode, QWidget *paren
     connect(heslo_, &QLineEdit::returnPressed, this, &TNastHeslo::okClick);
 }
 
-int TNastHeslo::exec()
+void TNastHeslo::load()
 {
-    if (!load())
-        return Rejected;
-    return QDialog::exec();
-}
-
-bool TNastHeslo::load()
-{
-    try {
-        showStatus(change_.read());
-    } catch (const ElvorError &e) {
-        showError(e);
-        return false;
-    }
-    return true;
+    showStatus(change_.read());
 }
 
 void TNastHeslo::showStatus(const PasswordChange::Status &status)

@@ -20,11 +20,9 @@ class TNastHeslo : public QDialog {
 public:
     TNastHeslo(DeviceCommands &commands, quint32 subcode, QWidget *parent = nullptr);
 
-    // Reads the state first; when that fails the error is shown and the dialog does not open.
-    int exec() override;
-    // The reading part of exec(): false (after showing the error) when the state could not be
-    // read.
-    bool load();
+    // Reads the state the first prompt follows. Link and device errors pass on (execLoaded shows
+    // them and does not open the dialog).
+    void load();
 
 Q_SIGNALS:
     // After each step, with the prompt now shown (tests follow the procedure through it).

@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "ui/DialogTexts.h"
 #include "ui/WindowTexts.h"
+#include "ui/OpenView.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "link/ui/TNastHeslo.h"
@@ -78,7 +79,7 @@ QDoubleSpinBox *periodField(const char *name, double min, double max, QWidget *p
 
 TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget *parent)
     : QDialog(parent), settings_(settings), commands_(commands),
-      logic_(commands, settings.SetPCAdv.CharSetElvor == 204 ? 1251 : 1250),
+      logic_(commands),
       now_([] { return QDateTime::currentDateTime(); })
 {
     setObjectName(QStringLiteral("TSetElvorBox"));
@@ -211,22 +212,9 @@ TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int TSetElvorBox::exec()
+void TSetElvorBox::load()
 {
-    if (!load())
-        return Rejected;
-    return QDialog::exec();
-}
-
-bool TSetElvorBox::load()
-{
-    ElvorSettingsContent c;
-    try {
-        c = logic_.read();
-    } catch (const ElvorError &e) {
-        showError(e);
-        return false;
-    }
+    const ElvorSettingsContent c = logic_.read();
     jazyk_->clear();
     jazyk_->addItems(c.languages);
     kodovani_->clear();
@@ -243,7 +231,6 @@ bool TSetElvorBox::load()
     }
     fillFromRecord();
     showClock(c.clock);
-    return true;
 }
 
 void TSetElvorBox::fillFromRecord()
@@ -348,7 +335,7 @@ void TSetElvorBox::dlePcClicked()
 void TSetElvorBox::passwordClick(quint32 subcode)
 {
     TNastHeslo dialog(commands_, subcode, this);
-    dialog.exec();
+    execLoaded(dialog);
 }
 
 } // namespace elvor

@@ -28,11 +28,9 @@ class TSetElvorBox : public QDialog {
 public:
     TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // Reads the device first; a failure is shown and the dialog does not open.
-    int exec() override;
-    // The reading part of exec(): false (after showing the error) when the device could not be
-    // read.
-    bool load();
+    // Reads what the dialog shows. Link and device errors pass on (execLoaded shows them and does
+    // not open the dialog).
+    void load();
     // Where "Nastavit podle PC" takes the time from (the PC's clock).
     void setClockSource(std::function<QDateTime()> now) { now_ = std::move(now); }
 

@@ -6,7 +6,6 @@
 #include "base/Texts.h"
 #include "ui/WindowTexts.h"
 #include "base/Errors.h"
-#include "base/CodePage.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterSave.h"
 
@@ -122,8 +121,7 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     connect(write_, &QPushButton::clicked, this, &TDCtiUlozELVOR::BZapisClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    load_ = std::make_unique<ParameterLoad>(commands_, deviceStateImage(),
-                                            codePageFromCharSet(settings_.SetPCAdv.CharSetElvor));
+    load_ = std::make_unique<ParameterLoad>(commands_, deviceStateImage());
 }
 
 TDCtiUlozELVOR::~TDCtiUlozELVOR() = default;

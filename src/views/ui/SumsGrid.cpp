@@ -25,7 +25,7 @@ void SumsGrid::fillFormats(QComboBox *combo, bool userSums)
 
 void SumsGrid::loadNames()
 {
-    names_ = readTextObject(commands_, code_, SumNamesSubcode, codePage_).lines();
+    names_ = readTextObject(commands_, code_, SumNamesSubcode).lines();
     grid_->setRowCount(int(names_.size()));
     setColumnTexts(grid_, 0, names_);
 }
@@ -55,7 +55,7 @@ void SumsGrid::loadHintsOnce()
     if (hintsLoaded_)
         return;
     hintsLoaded_ = true;
-    const TextObject hints = readOptionalTextObject(commands_, code_, SumHintsSubcode, codePage_).value_or(TextObject());
+    const TextObject hints = readOptionalTextObject(commands_, code_, SumHintsSubcode).value_or(TextObject());
     for (int i = 0; i < grid_->rowCount() && i < hints.count(); ++i)
         setRowHint(grid_, i, hints.line(i));
 }

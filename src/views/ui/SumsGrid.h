@@ -15,9 +15,8 @@ class DeviceCommands;
 // answered in), the format codes in column 2, the hints of the rows once.
 class SumsGrid {
 public:
-    SumsGrid(DeviceCommands &commands, int codePage, quint8 code, QComboBox *format, QTableWidget *grid,
-             QLabel *time)
-        : commands_(commands), codePage_(codePage), code_(code), format_(format), grid_(grid), time_(time)
+    SumsGrid(DeviceCommands &commands, quint8 code, QComboBox *format, QTableWidget *grid, QLabel *time)
+        : commands_(commands), code_(code), format_(format), grid_(grid), time_(time)
     {
     }
 
@@ -35,7 +34,6 @@ public:
 
 private:
     DeviceCommands &commands_;
-    int codePage_;
     quint8 code_;
     QComboBox *format_;
     QTableWidget *grid_;

@@ -41,7 +41,7 @@ QLineEdit *counterEdit(QWidget *parent, const QString &name)
 
 } // namespace
 
-TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent)
+TDProvozCas::TDProvozCas(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       Label1(new QLabel(this)),
       Label2(new QLabel(this)),
@@ -53,7 +53,6 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
       BNacist(new QPushButton(t("BNacist"), this)),
       BSave(new QPushButton(t("BSave"), this)),
       commands_(commands),
-      codePage_(codePage),
       setting_(commands)
 {
     setObjectName(QStringLiteral("TDProvozCas"));
@@ -93,20 +92,18 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
     Label3->setObjectName(QStringLiteral("Label3"));
 }
 
-bool TDProvozCas::load()
+void TDProvozCas::load()
 {
-    return runReported([this] {
-        const QStringList names = readOperatingTimeNames(commands_, codePage_);
-        Label1->setText(names.value(0));
-        Label2->setText(names.value(1));
-        Label3->setText(names.value(2));
-        Label2->setVisible(names.size() >= 2);
-        EError1->setVisible(names.size() >= 2);
-        Label3->setVisible(names.size() >= 3);
-        EError2->setVisible(names.size() >= 3);
-        setting_.read();
-        showCounters();
-    });
+    const QStringList names = readOperatingTimeNames(commands_);
+    Label1->setText(names.value(0));
+    Label2->setText(names.value(1));
+    Label3->setText(names.value(2));
+    Label2->setVisible(names.size() >= 2);
+    EError1->setVisible(names.size() >= 2);
+    Label3->setVisible(names.size() >= 3);
+    EError2->setVisible(names.size() >= 3);
+    setting_.read();
+    showCounters();
 }
 
 void TDProvozCas::readCounters()

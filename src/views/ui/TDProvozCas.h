@@ -18,11 +18,11 @@ class DeviceCommands;
 class TDProvozCas : public QDialog {
     Q_OBJECT
 public:
-    TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TDProvozCas(DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // The names and the counters. A failure (also a record of other than two or three counters)
-    // is shown through prompter() and the dialog must not be shown (false).
-    bool load();
+    // The names and the counters. Link and device errors pass on, as does a record of other than
+    // two or three counters.
+    void load();
 
     QLabel *Label1;
     QLabel *Label2;
@@ -44,7 +44,6 @@ private:
     void showCounters();
 
     DeviceCommands &commands_;
-    int codePage_;
     OperatingTimeSetting setting_;
 };
 

@@ -1,6 +1,6 @@
 #include "views/ui/TDProvozniCasy2.h"
 
-#include "views/ui/OpenView.h"
+#include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
@@ -33,13 +33,12 @@ QString t(const char *key)
 
 } // namespace
 
-TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget *parent)
+TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent),
       SGCasy(makeViewGrid(this, QStringLiteral("SGCasy"), {150, 210})),
       BPrecist(new QPushButton(t("BPrecist"), this)),
       LPocet(new QLabel(this)),
-      commands_(commands),
-      codePage_(codePage)
+      commands_(commands)
 {
     setObjectName(QStringLiteral("TDProvozniCasy2"));
     setWindowTitle(t("Caption"));
@@ -59,21 +58,19 @@ TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget
     applyWindowTexts(this, QStringLiteral("ProvozniCasy2"));
 }
 
-bool TDProvozniCasy2::load()
+void TDProvozniCasy2::load()
 {
-    return runReported([this] {
-        const QStringList names = readOperatingTimeNames(commands_, codePage_);
-        SGCasy->setRowCount(int(names.size()));
-        setColumnTexts(SGCasy, 0, names);
-        LPocet->setText(QString::number(names.size()));
-        resize(550, 18 * int(names.size()) + 173);
-        readCounters();
-    });
+    const QStringList names = readOperatingTimeNames(commands_);
+    SGCasy->setRowCount(int(names.size()));
+    setColumnTexts(SGCasy, 0, names);
+    LPocet->setText(QString::number(names.size()));
+    resize(550, 18 * int(names.size()) + 173);
+    readCounters();
 }
 
-TDProvozniCasy2 *TDProvozniCasy2::open(DeviceCommands &commands, int codePage, QWidget *parent)
+TDProvozniCasy2 *TDProvozniCasy2::open(DeviceCommands &commands, QWidget *parent)
 {
-    return openLoadedView<TDProvozniCasy2>(commands, codePage, parent);
+    return openLoadedView<TDProvozniCasy2>(commands, parent);
 }
 
 void TDProvozniCasy2::readValues()
@@ -95,7 +92,7 @@ void TDProvozniCasy2::loadHintsOnce()
         return;
     hintsLoaded_ = true;
     runReported([this] {
-        const TextObject hints = readOperatingTimeHints(commands_, codePage_);
+        const TextObject hints = readOperatingTimeHints(commands_);
         for (int i = 0; i < SGCasy->rowCount() && i < hints.count(); ++i)
             setRowHint(SGCasy, i, hints.line(i));
     });

@@ -17,12 +17,11 @@ class DeviceCommands;
 class TDProvozniCasy2 : public QWidget {
     Q_OBJECT
 public:
-    TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TDProvozniCasy2(DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // Names and the counters. A failure is shown through prompter() and the window must not be
-    // shown (false).
-    bool load();
-    static TDProvozniCasy2 *open(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    // Names and the counters. Link and device errors pass on.
+    void load();
+    static TDProvozniCasy2 *open(DeviceCommands &commands, QWidget *parent = nullptr);
 
     QTableWidget *SGCasy;
     QPushButton *BPrecist;
@@ -40,7 +39,6 @@ private:
     void loadHintsOnce();
 
     DeviceCommands &commands_;
-    int codePage_;
     bool hintsLoaded_ = false;
 };
 

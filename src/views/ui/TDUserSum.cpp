@@ -63,7 +63,7 @@ public:
 
 } // namespace
 
-TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
+TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       CBFormat(new QComboBox(this)),
       BPrecti(new QPushButton(t("BPrecti"), this)),
@@ -72,7 +72,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
                           {t("Str_Nazev"), t("Str_Hodnota"), t("Str_Format"), t("Str_Vyber")})),
       LDatCas(new QLabel(this)),
       commands_(commands),
-      sums_(commands, codePage, XUsrSum, CBFormat, SGSumy, LDatCas)
+      sums_(commands, XUsrSum, CBFormat, SGSumy, LDatCas)
 {
     setObjectName(QStringLiteral("TDUserSum"));
     setWindowTitle(t("Caption"));
@@ -112,19 +112,17 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     applyWindowTexts(this, kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
 }
 
-bool TDUserSum::load()
+void TDUserSum::load()
 {
-    return runReported([this] {
-        sums_.loadNames();
-        for (int i = 0; i < SGSumy->rowCount(); ++i) {
-            setCellText(SGSumy, i, SelectColumn, QString());
-            // Only the value column is typed into.
-            setCellText(SGSumy, i, kValueColumn, QString());
-            SGSumy->item(i, kValueColumn)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-        }
-        sums_.readValues();
-        sums_.readFormatCodes();
-    });
+    sums_.loadNames();
+    for (int i = 0; i < SGSumy->rowCount(); ++i) {
+        setCellText(SGSumy, i, SelectColumn, QString());
+        // Only the value column is typed into.
+        setCellText(SGSumy, i, kValueColumn, QString());
+        SGSumy->item(i, kValueColumn)->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+    }
+    sums_.readValues();
+    sums_.readFormatCodes();
 }
 
 bool TDUserSum::isMarked(int row) const

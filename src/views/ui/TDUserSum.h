@@ -20,11 +20,10 @@ class TDUserSum : public QDialog {
 public:
     static constexpr int SelectColumn = 3;
 
-    TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TDUserSum(DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // The opening reads (names, values, format codes); a failure is shown through prompter() and
-    // the dialog must not be shown (false).
-    bool load();
+    // The opening reads (names, values, format codes). Link and device errors pass on.
+    void load();
 
     QComboBox *CBFormat;
     QPushButton *BPrecti;

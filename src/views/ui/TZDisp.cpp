@@ -1,6 +1,6 @@
 #include "views/ui/TZDisp.h"
 
-#include "views/ui/OpenView.h"
+#include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
@@ -72,8 +72,7 @@ QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title,
 
 } // namespace
 
-TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, PcClock pcClock,
-               QWidget *parent)
+TZDisp::TZDisp(DeviceCommands &commands, const DisplayViewSettings &settings, PcClock pcClock, QWidget *parent)
     : QWidget(parent),
       LDatCas(new QLabel(this)),
       SGProvoz(makeViewGrid(this, QStringLiteral("SGProvoz"), {150, 150})),
@@ -89,9 +88,8 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
       BConfig(new QPushButton(t("BConfig"), this)),
       Timer1(new QTimer(this)),
       commands_(commands),
-      codePage_(codePage),
       pcClock_(pcClock ? std::move(pcClock) : PcClock([] { return QDateTime::currentDateTime(); })),
-      reader_(commands, codePage),
+      reader_(commands),
       countdown_(settings.period),
       bothLines_(settings.bothLines),
       periodicAtStart_(settings.periodicReading)
@@ -184,17 +182,15 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
     }
 }
 
-bool TZDisp::load()
+void TZDisp::load()
 {
-    const bool ok = runReported([this] { showReading(reader_.open(pcClock_())); });
-    if (ok)
-        CBPerCist->setChecked(periodicAtStart_);
-    return ok;
+    showReading(reader_.open(pcClock_()));
+    CBPerCist->setChecked(periodicAtStart_);
 }
 
-TZDisp *TZDisp::open(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, QWidget *parent)
+TZDisp *TZDisp::open(DeviceCommands &commands, const DisplayViewSettings &settings, QWidget *parent)
 {
-    return openLoadedView<TZDisp>(commands, codePage, settings, PcClock{}, parent);
+    return openLoadedView<TZDisp>(commands, settings, PcClock{}, parent);
 }
 
 DisplayViewSettings TZDisp::settings() const
@@ -273,9 +269,9 @@ void TZDisp::clearMessages()
 
 void TZDisp::openConfiguration()
 {
-    auto *k = new TZKonfig(commands_, codePage_, this);
+    auto *k = new TZKonfig(commands_, this);
     k->setAttribute(Qt::WA_DeleteOnClose);
-    if (!k->load()) {
+    if (!loadReported(*k)) {
         delete k;
         return;
     }

@@ -27,14 +27,13 @@ public:
     // The PC clock decides between full and quick readings; tests give their own.
     using PcClock = std::function<QDateTime()>;
 
-    TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings,
-           PcClock pcClock = {}, QWidget *parent = nullptr);
+    TZDisp(DeviceCommands &commands, const DisplayViewSettings &settings, PcClock pcClock = {},
+           QWidget *parent = nullptr);
 
-    // Pages, messages and the status word, then the periodic reading as the settings say. A
-    // failure is shown through prompter() and the window must not be shown (false).
-    bool load();
-    static TZDisp *open(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings,
-                        QWidget *parent = nullptr);
+    // Pages, messages and the status word, then the periodic reading as the settings say. Link
+    // and device errors pass on, and the periodic reading stays off.
+    void load();
+    static TZDisp *open(DeviceCommands &commands, const DisplayViewSettings &settings, QWidget *parent = nullptr);
 
     // The settings as the window has them now (written back when it closes).
     DisplayViewSettings settings() const;
@@ -90,7 +89,6 @@ private:
     void toggleCellMark(QTableWidget *grid, int row, int column);
 
     DeviceCommands &commands_;
-    int codePage_;
     PcClock pcClock_;
     DisplayReader reader_;
     ReadingCountdown countdown_;

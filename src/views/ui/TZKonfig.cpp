@@ -30,13 +30,12 @@ QString t(const char *key)
 
 } // namespace
 
-TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
+TZKonfig::TZKonfig(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       SGKonfig(makeViewGrid(this, QStringLiteral("SGKonfig"), {200, 200})),
       BPrecist(new QPushButton(t("BPrecist"), this)),
       LDatCas(new QLabel(this)),
-      commands_(commands),
-      codePage_(codePage)
+      commands_(commands)
 {
     setObjectName(QStringLiteral("TZKonfig"));
     setWindowTitle(t("Caption"));
@@ -56,9 +55,9 @@ TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
     applyWindowTexts(this, QStringLiteral("ZKonfig"));
 }
 
-bool TZKonfig::load()
+void TZKonfig::load()
 {
-    return runReported([this] { read(); });
+    read();
 }
 
 void TZKonfig::readPages()
@@ -68,7 +67,7 @@ void TZKonfig::readPages()
 
 void TZKonfig::read()
 {
-    const PageColumns pages = readConfigPages(commands_, codePage_);
+    const PageColumns pages = readConfigPages(commands_);
     SGKonfig->setRowCount(int(pages.rows()));
     setColumnTexts(SGKonfig, 0, pages.first);
     setColumnTexts(SGKonfig, 1, pages.second);

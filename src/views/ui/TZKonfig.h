@@ -14,9 +14,9 @@ class DeviceCommands;
 class TZKonfig : public QDialog {
     Q_OBJECT
 public:
-    TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
-    // The pages, then the device clock. A failure is shown through prompter() (false).
-    bool load();
+    explicit TZKonfig(DeviceCommands &commands, QWidget *parent = nullptr);
+    // The pages, then the device clock. Link and device errors pass on.
+    void load();
 
     QTableWidget *SGKonfig;
     QPushButton *BPrecist;
@@ -29,7 +29,6 @@ private:
     void read();
 
     DeviceCommands &commands_;
-    int codePage_;
 };
 
 } // namespace elvor

@@ -1,6 +1,6 @@
 #include "views/ui/TZobrMaxima.h"
 
-#include "views/ui/OpenView.h"
+#include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
@@ -55,7 +55,7 @@ void setTitles(QTableWidget *grid, const TextObject &titles)
 
 } // namespace
 
-TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent)
+TZobrMaxima::TZobrMaxima(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent),
       SGMaxima(makeViewGrid(this, QStringLiteral("SGMaxima"), {120, 150, 150})),
       SGMinSpicky(makeViewGrid(this, QStringLiteral("SGMinSpicky"), {120, 150, 150})),
@@ -68,7 +68,6 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
       LDatCas(new QLabel(this)),
       LPocet(new QLabel(this)),
       commands_(commands),
-      codePage_(codePage),
       reader_(commands)
 {
     setObjectName(QStringLiteral("TZobrMaxima"));
@@ -110,23 +109,21 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
                       {QStringLiteral("BMinula"), QStringLiteral("Minula")}});
 }
 
-bool TZobrMaxima::load()
+void TZobrMaxima::load()
 {
-    return runReported([this] {
-        setTitles(SGMaxima, readTextObject(commands_, XMaxima, MaximaTitlesSubcode, codePage_));
-        setTitles(SGMinSpicky, readTextObject(commands_, XMaxima, MinutePeakTitlesSubcode, codePage_));
-        setTitles(SGSecSpicky, readTextObject(commands_, XMaxima, SecondPeakTitlesSubcode, codePage_));
-        const MaximaReading r = reader_.read(false);
-        maximaNames_ = readTextObject(commands_, XMaxima, MaximaNamesSubcode, codePage_);
-        peakNames_ = readTextObject(commands_, XMaxima, PeakNamesSubcode, codePage_);
-        previous_ = false;
-        showReading(r);
-    });
+    setTitles(SGMaxima, readTextObject(commands_, XMaxima, MaximaTitlesSubcode));
+    setTitles(SGMinSpicky, readTextObject(commands_, XMaxima, MinutePeakTitlesSubcode));
+    setTitles(SGSecSpicky, readTextObject(commands_, XMaxima, SecondPeakTitlesSubcode));
+    const MaximaReading r = reader_.read(false);
+    maximaNames_ = readTextObject(commands_, XMaxima, MaximaNamesSubcode);
+    peakNames_ = readTextObject(commands_, XMaxima, PeakNamesSubcode);
+    previous_ = false;
+    showReading(r);
 }
 
-TZobrMaxima *TZobrMaxima::open(DeviceCommands &commands, int codePage, QWidget *parent)
+TZobrMaxima *TZobrMaxima::open(DeviceCommands &commands, QWidget *parent)
 {
-    return openLoadedView<TZobrMaxima>(commands, codePage, parent);
+    return openLoadedView<TZobrMaxima>(commands, parent);
 }
 
 void TZobrMaxima::readCurrent()
@@ -179,7 +176,7 @@ void TZobrMaxima::loadHintsOnce()
         return;
     hintsLoaded_ = true;
     runReported([this] {
-        hints_ = readMaximaHints(commands_, codePage_);
+        hints_ = readMaximaHints(commands_);
         applyHints();
     });
 }

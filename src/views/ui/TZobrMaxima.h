@@ -19,12 +19,11 @@ class DeviceCommands;
 class TZobrMaxima : public QWidget {
     Q_OBJECT
 public:
-    TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TZobrMaxima(DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // Titles of the grids, the current period, then the names. A failure is shown through
-    // prompter() and the window must not be shown (false).
-    bool load();
-    static TZobrMaxima *open(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    // Titles of the grids, the current period, then the names. Link and device errors pass on.
+    void load();
+    static TZobrMaxima *open(DeviceCommands &commands, QWidget *parent = nullptr);
 
     QTableWidget *SGMaxima;
     QTableWidget *SGMinSpicky;
@@ -56,7 +55,6 @@ private:
     void applyHints();
 
     DeviceCommands &commands_;
-    int codePage_;
     MaximaReader reader_;
     TextObject maximaNames_, peakNames_;
     MaximaHints hints_;

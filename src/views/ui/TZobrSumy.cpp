@@ -1,6 +1,6 @@
 #include "views/ui/TZobrSumy.h"
 
-#include "views/ui/OpenView.h"
+#include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
@@ -33,14 +33,14 @@ QString t(const char *key)
 
 } // namespace
 
-TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
+TZobrSumy::TZobrSumy(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent),
       CBFormat(new QComboBox(this)),
       BPrecist(new QPushButton(t("BPrecist"), this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80})),
       LDatCas(new QLabel(this)),
       LPocet(new QLabel(this)),
-      sums_(commands, codePage, XSum, CBFormat, SGSumy, LDatCas)
+      sums_(commands, XSum, CBFormat, SGSumy, LDatCas)
 {
     setObjectName(QStringLiteral("TZobrSumy"));
     setWindowTitle(t("Caption"));
@@ -67,20 +67,18 @@ TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
     applyWindowTexts(this, QStringLiteral("ZobrSumy"));
 }
 
-bool TZobrSumy::load()
+void TZobrSumy::load()
 {
-    return runReported([this] {
-        sums_.loadNames();
-        LPocet->setText(QString::number(sums_.count()));
-        resize(550, 18 * sums_.count() + 93);
-        sums_.readValues();
-        sums_.readFormatCodes();
-    });
+    sums_.loadNames();
+    LPocet->setText(QString::number(sums_.count()));
+    resize(550, 18 * sums_.count() + 93);
+    sums_.readValues();
+    sums_.readFormatCodes();
 }
 
-TZobrSumy *TZobrSumy::open(DeviceCommands &commands, int codePage, QWidget *parent)
+TZobrSumy *TZobrSumy::open(DeviceCommands &commands, QWidget *parent)
 {
-    return openLoadedView<TZobrSumy>(commands, codePage, parent);
+    return openLoadedView<TZobrSumy>(commands, parent);
 }
 
 void TZobrSumy::readValues()

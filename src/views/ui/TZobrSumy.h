@@ -18,13 +18,13 @@ class DeviceCommands;
 class TZobrSumy : public QWidget {
     Q_OBJECT
 public:
-    TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TZobrSumy(DeviceCommands &commands, QWidget *parent = nullptr);
 
-    // The opening reads: names, values (falling back to smaller formats), format codes. A failure
-    // is shown through prompter() and the window must not be shown (false).
-    bool load();
+    // The opening reads: names, values (falling back to smaller formats), format codes. Link and
+    // device errors pass on.
+    void load();
     // Creates, loads and shows the window (deleted when closed); null when it could not be loaded.
-    static TZobrSumy *open(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    static TZobrSumy *open(DeviceCommands &commands, QWidget *parent = nullptr);
 
     QComboBox *CBFormat;
     QPushButton *BPrecist;

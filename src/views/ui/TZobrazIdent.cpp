@@ -4,6 +4,7 @@
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "ui/WindowTexts.h"
+#include "ui/OpenView.h"
 #include "base/Errors.h"
 
 #include <QFontDatabase>
@@ -33,8 +34,8 @@ constexpr int kRowHeight = 18;
 
 } // namespace
 
-TZobrazIdent::TZobrazIdent(DeviceCommands &commands, int codePage, QWidget *parent)
-    : QWidget(parent, Qt::Window), logic_(commands, codePage)
+TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
+    : QWidget(parent, Qt::Window), logic_(commands)
 {
     setObjectName(QStringLiteral("TZobrazIdent"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -94,18 +95,9 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, int codePage, QWidget *pare
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
 }
 
-TZobrazIdent *TZobrazIdent::open(DeviceCommands &commands, int codePage, QWidget *parent)
+TZobrazIdent *TZobrazIdent::open(DeviceCommands &commands, QWidget *parent)
 {
-    auto *w = new TZobrazIdent(commands, codePage, parent);
-    try {
-        w->load();
-    } catch (const ElvorError &e) {
-        delete w;
-        prompter().message(Prompter::Icon::Error, e.message());
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<TZobrazIdent>(commands, parent);
 }
 
 void TZobrazIdent::load()

@@ -21,12 +21,11 @@ class TZobrazIdent : public QWidget {
 public:
     static constexpr int HelpTopic = 1210;
 
-    // codePage: the device texts' code page (from the setting CharSetElvor).
-    TZobrazIdent(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    explicit TZobrazIdent(DeviceCommands &commands, QWidget *parent = nullptr);
 
     // The menu command: creates the window, loads it and shows it (not modal). A link or device
     // error is shown through prompter() and nothing opens (null).
-    static TZobrazIdent *open(DeviceCommands &commands, int codePage, QWidget *parent = nullptr);
+    static TZobrazIdent *open(DeviceCommands &commands, QWidget *parent = nullptr);
 
     // The version table and the application text; errors pass on.
     void load();

@@ -4,6 +4,7 @@
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "ui/WindowTexts.h"
+#include "ui/OpenView.h"
 #include "base/Errors.h"
 
 #include <QEvent>
@@ -72,9 +73,8 @@ private:
 
 } // namespace
 
-VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceCommands &commands, int codePage,
-                                       QWidget *parent)
-    : QWidget(parent, Qt::Window), logic_(member, commands, codePage)
+VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceCommands &commands, QWidget *parent)
+    : QWidget(parent, Qt::Window), logic_(member, commands)
 {
     setObjectName(QLatin1String(member.className));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -175,19 +175,9 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     });
 }
 
-VariableViewWindow *VariableViewWindow::open(VariableGroupId group, DeviceCommands &commands, int codePage,
-                                             QWidget *parent)
+VariableViewWindow *VariableViewWindow::open(VariableGroupId group, DeviceCommands &commands, QWidget *parent)
 {
-    auto *w = new VariableViewWindow(variableViewMember(group), commands, codePage, parent);
-    try {
-        w->load();
-    } catch (const ElvorError &e) {
-        delete w;
-        prompter().message(Prompter::Icon::Error, e.message());
-        return nullptr;
-    }
-    w->show();
-    return w;
+    return openLoadedView<VariableViewWindow>(variableViewMember(group), commands, parent);
 }
 
 void VariableViewWindow::load()

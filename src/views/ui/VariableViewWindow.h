@@ -20,14 +20,12 @@ class VariableViewWindow : public QWidget {
     Q_OBJECT
 
 public:
-    VariableViewWindow(const VariableViewMember &member, DeviceCommands &commands, int codePage,
-                       QWidget *parent = nullptr);
+    VariableViewWindow(const VariableViewMember &member, DeviceCommands &commands, QWidget *parent = nullptr);
 
     // The menu command: creates the window, loads it and shows it (the metrological constants
     // application-modal). A link or device error, or a user-constants group without names, is
     // shown through prompter() and nothing opens (null).
-    static VariableViewWindow *open(VariableGroupId group, DeviceCommands &commands, int codePage,
-                                    QWidget *parent = nullptr);
+    static VariableViewWindow *open(VariableGroupId group, DeviceCommands &commands, QWidget *parent = nullptr);
 
     // Names, ranges and values; errors pass on.
     void load();

@@ -202,7 +202,7 @@ struct Bench {
 using Opener = std::function<QWidget *(Bench &)>;
 
 // A view opened as its menu command opens it: created, then loaded from the device. A load that
-// fails shows its reason through the prompter, which the test finds.
+// fails throws, and the test fails with its reason.
 template <class W, class... Args>
 Opener loadedView(Args... args)
 {
@@ -264,25 +264,25 @@ QList<Row> windows()
          [](Bench &b) -> QWidget * {
              const QString path = b.shell.home.filePath(QStringLiteral("device.e29"));
              DeviceStateImage image;
-             saveParameters(b.commands(), image, path, 1250);
+             saveParameters(b.commands(), image, path);
              auto *w = new TDCtiUlozELVOR(b.commands(), b.settings());
              w->prepare(path);
              return w;
          },
          true},
-        {"TDProvozCas", loadedView<TDProvozCas>(1250), true},
-        {"TDProvozniCasy2", loadedView<TDProvozniCasy2>(1250), true},
-        {"TDUserSum", loadedView<TDUserSum>(1250), true},
-        {"TZDisp", loadedView<TZDisp>(1250, DisplayViewSettings{}, TZDisp::PcClock{}), true},
-        {"TZKonfig", loadedView<TZKonfig>(1250), true},
-        {"TZobrMaxima", loadedView<TZobrMaxima>(1250), true},
-        {"TZobrSumy", loadedView<TZobrSumy>(1250), true},
-        {"TZobrazIdent", loadedView<TZobrazIdent>(1250), true},
+        {"TDProvozCas", loadedView<TDProvozCas>(), true},
+        {"TDProvozniCasy2", loadedView<TDProvozniCasy2>(), true},
+        {"TDUserSum", loadedView<TDUserSum>(), true},
+        {"TZDisp", loadedView<TZDisp>(DisplayViewSettings{}, TZDisp::PcClock{}), true},
+        {"TZKonfig", loadedView<TZKonfig>(), true},
+        {"TZobrMaxima", loadedView<TZobrMaxima>(), true},
+        {"TZobrSumy", loadedView<TZobrSumy>(), true},
+        {"TZobrazIdent", loadedView<TZobrazIdent>(), true},
     };
     for (const VariableViewMember &m : variableViewMembers())
         rows.append({m.className,
                      [&m](Bench &b) -> QWidget * {
-                         auto *w = new VariableViewWindow(m, b.commands(), 1250);
+                         auto *w = new VariableViewWindow(m, b.commands());
                          w->load();
                          return w;
                      },

@@ -14,7 +14,7 @@
 #include "archive/ui/TableChart.h"
 
 #include "archive/PythonReaders.h"
-#include "archive/ui/ViewerFixtures.h"
+#include "archive/ViewerFixtures.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/Texts.h"
+#include "ui/OpenView.h"
 #include "device/ElvorSettings.h"
 #include "link/ui/TNastHeslo.h"
 #include "link/ui/TSetElvorBox.h"
@@ -77,7 +78,7 @@ void TestSetElvorBox::showsTheDevicesSettings()
 {
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     QCOMPARE(child<QComboBox>(&w, "CBJazyk")->count(), 5);
     QCOMPARE(child<QComboBox>(&w, "CBJazyk")->currentText(), QStringLiteral("Čeština"));
     QCOMPARE(child<QComboBox>(&w, "CBKodovani")->count(), 2);
@@ -102,7 +103,7 @@ void TestSetElvorBox::batteryGroupIsDisabledWhenItCannotBeRead()
     Device d;
     d.device.store().setNotPresent(XDiagnostic, 0, 16);
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     QVERIFY(!child<QGroupBox>(&w, "GBBaterry")->isEnabled());
     QCOMPARE(child<QComboBox>(&w, "CBCasPodsvetleni")->currentText(), QStringLiteral("5 min"));
     QVERIFY(prompter_.messages.isEmpty());
@@ -113,7 +114,7 @@ void TestSetElvorBox::wrongRecordLengthKeepsTheDialogClosed()
     Device d;
     d.device.store().setBytes(XConfig, 0, QByteArray(44, '\0'));
     TSetElvorBox w(d.settings, d.f.commands);
-    QCOMPARE(w.exec(), int(QDialog::Rejected));
+    QCOMPARE(execLoaded(w), int(QDialog::Rejected));
     QCOMPARE(prompter_.messages, QStringList{QStringLiteral("Přijata neočekávana délka dat")});
 }
 
@@ -121,7 +122,7 @@ void TestSetElvorBox::changedControlsAreWritten()
 {
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     child<QComboBox>(&w, "CBJazyk")->setCurrentIndex(1);
     child<QSpinBox>(&w, "SEKontrastDispleje")->setValue(-4);
     child<QComboBox>(&w, "CBCasPodsvetleni")->setCurrentIndex(16);   // "zapnuto"
@@ -150,7 +151,7 @@ void TestSetElvorBox::untouchedControlsWriteTheRecordBackAsRead()
     writeU32(record, 24, 333);
     d.device.store().setBytes(XConfig, 0, record, true);
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     QCOMPARE(child<QComboBox>(&w, "CBCasPodsvetleni")->currentIndex(), -1);
     child<QPushButton>(&w, "Nastavit")->click();
     QVERIFY(prompter_.messages.isEmpty());
@@ -161,7 +162,7 @@ void TestSetElvorBox::clockIsSetFromTheFields()
 {
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     child<QLineEdit>(&w, "ECas")->setText(QStringLiteral("8:05:09"));
     child<QLineEdit>(&w, "EDat")->setText(QStringLiteral("1.3.2024"));
     child<QPushButton>(&w, "NastavitCas")->click();
@@ -185,7 +186,7 @@ void TestSetElvorBox::malformedClockFieldsSendNothing()
     QFETCH(QString, date);
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     const quint64 before = d.f.bus->requestCount();
     child<QLineEdit>(&w, "ECas")->setText(time);
     child<QLineEdit>(&w, "EDat")->setText(date);
@@ -201,7 +202,7 @@ void TestSetElvorBox::clockIsSetFromThePc()
     d.settings.SetELVOR.DlePC = true;
     TSetElvorBox w(d.settings, d.f.commands);
     w.setClockSource([] { return QDateTime(QDate(2024, 10, 6), QTime(23, 59, 58)); });
-    QVERIFY(w.load());
+    w.load();
     QVERIFY(child<QCheckBox>(&w, "CBdlePC")->isChecked());
     child<QLineEdit>(&w, "ECas")->setText(QStringLiteral("not used"));
     child<QPushButton>(&w, "NastavitCas")->click();
@@ -216,7 +217,7 @@ void TestSetElvorBox::editingTheDateShowsItsWeekday()
 {
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     auto *dat = child<QLineEdit>(&w, "EDat");
     auto *den = child<QComboBox>(&w, "CBDen");
     dat->clear();
@@ -232,7 +233,7 @@ void TestSetElvorBox::dlePcIsSaved()
 {
     Device d;
     TSetElvorBox w(d.settings, d.f.commands);
-    QVERIFY(w.load());
+    w.load();
     w.show();
     QVERIFY(!d.settings.SetELVOR.DlePC);
     QTest::mouseClick(child<QCheckBox>(&w, "CBdlePC"), Qt::LeftButton);
@@ -243,7 +244,7 @@ void TestSetElvorBox::passwordDialogWalksThroughTheThreeSteps()
 {
     Device d;
     TNastHeslo w(d.f.commands, MetroPasswordSubcode);
-    QVERIFY(w.load());
+    w.load();
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("Změna metrologického hesla ELVORu"));
     auto *heslo = child<QLineEdit>(&w, "EHeslo");
@@ -269,7 +270,7 @@ void TestSetElvorBox::passwordDialogShowsARefusedStep()
 {
     Device d;
     TNastHeslo w(d.f.commands, UserPasswordSubcode);
-    QVERIFY(w.load());
+    w.load();
     QCOMPARE(w.windowTitle(), QStringLiteral("Změna uživatelského hesla ELVORu"));
     QSignalSpy accepted(&w, &QDialog::accepted);
     auto *heslo = child<QLineEdit>(&w, "EHeslo");

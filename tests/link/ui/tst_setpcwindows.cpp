@@ -171,6 +171,7 @@ void TestSetPcWindows::detailsStoreRule()
     QCOMPARE(s.SetPCAdv.IFlowControl, 2 + 4);
     QCOMPARE(s.SetPCAdv.CFiledProfiBus, true);
     QCOMPARE(s.SetPCAdv.CharSetElvor, 204);
+    QCOMPARE(link.textCodePage(), 1251);
     QCOMPARE(s.SetPCAdv.TimeSlot, 2000);
 }
 

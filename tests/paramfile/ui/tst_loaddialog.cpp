@@ -178,7 +178,7 @@ private Q_SLOTS:
         // Loading that file (into the first device) offers none of those groups and says why.
         dev.link.setStationAddress(0);
         DeviceStateImage img;
-        ParameterLoad load(dev.commands, img, 1250);
+        ParameterLoad load(dev.commands, img);
         load.prepare(other);
         for (int g : {GroupSettings, GroupCircuitName, GroupMessages, GroupMbusA}) {
             QVERIFY(!load.groupEnabled(g));
@@ -206,7 +206,7 @@ private:
         const QString path = dir_.filePath(sim::profileName(profile) + QStringLiteral(".e20"));
         SimDevice dev(profile);
         DeviceStateImage img;
-        saveParameters(dev.commands, img, path, 1250);
+        saveParameters(dev.commands, img, path);
         return path;
     }
 

@@ -3,6 +3,7 @@
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
+#include "ui/OpenView.h"
 #include "sim/content/ViewModel.h"
 #include "views/DisplayReading.h"
 #include "views/ui/TZDisp.h"
@@ -40,7 +41,7 @@ struct DisplayFixture {
     TZDisp window;
 
     DisplayFixture(Profile p, const DisplayViewSettings &s)
-        : sim(p), window(sim.commands, 1250, s, [this] { return pcNow; })
+        : sim(p), window(sim.commands, s, [this] { return pcNow; })
     {
     }
     // Ticks until the countdown starts a reading (at most a period); returns the ticks taken.
@@ -106,7 +107,7 @@ void TestDisplayWindows::opensWithPagesAndMessages()
     QFETCH(int, operating);
     QFETCH(int, service);
     DisplayFixture f(profile, {});
-    QVERIFY(f.window.load());
+    f.window.load();
     QVERIFY(prompts_.messages.isEmpty());
     QCOMPARE(f.window.LDatCas->text(), PkTimeToText(f.sim.clockPk()));
     const TextObject provoz = TextObject::decode(f.sim.store.bytes(XDisplay, OperatingPagesTwoLines), 1250);
@@ -129,7 +130,7 @@ void TestDisplayWindows::periodicReadingFromTheSettings()
 {
     DisplayFixture f(Profile::Elvor29, {true, 3, true});
     QVERIFY(!f.window.Timer1->isActive());
-    QVERIFY(f.window.load());
+    f.window.load();
     QVERIFY(f.window.Timer1->isActive());
     QCOMPARE(f.window.Timer1->interval(), 1000);
     QVERIFY(f.window.CBPerCist->isChecked());
@@ -141,7 +142,7 @@ void TestDisplayWindows::periodicReadingFromTheSettings()
 void TestDisplayWindows::periodicReadingIsQuickWithinAMinute()
 {
     DisplayFixture f(Profile::Elvor29, {true, 3, true});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.sim.log.clear();
     f.window.timerTick();
     f.window.timerTick();
@@ -170,7 +171,7 @@ void TestDisplayWindows::periodicReadingIsQuickWithinAMinute()
 void TestDisplayWindows::failedPeriodicReadingShowsRedAndRetries()
 {
     DisplayFixture f(Profile::Elvor20, {true, 4, true});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.sim.failNext(XTime, 0, 3);
     f.tickToReading();
     QCOMPARE(f.window.panelColor(), TZDisp::FailedColor);
@@ -186,7 +187,7 @@ void TestDisplayWindows::failedPeriodicReadingShowsRedAndRetries()
 void TestDisplayWindows::untickedPeriodicReadingStopsTheTimer()
 {
     DisplayFixture f(Profile::Elvor29, {true, 2, true});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.CBPerCist->setChecked(false);
     QVERIFY(!f.window.Timer1->isActive());
     f.sim.log.clear();
@@ -202,7 +203,7 @@ void TestDisplayWindows::untickedPeriodicReadingStopsTheTimer()
 void TestDisplayWindows::lowerPeriodShortensTheCountdown()
 {
     DisplayFixture f(Profile::Elvor29, {true, 10, true});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.timerTick();
     QCOMPARE(f.window.PCteni->text(), QStringLiteral("9"));
     f.window.SEPerCteni->setValue(4);
@@ -215,7 +216,7 @@ void TestDisplayWindows::lowerPeriodShortensTheCountdown()
 void TestDisplayWindows::clearingEmptiesTheMessages()
 {
     DisplayFixture f(Profile::Elvor29, {});
-    QVERIFY(f.window.load());
+    f.window.load();
     QVERIFY(f.window.SGAutoDiag->rowCount() > 0);
     f.sim.log.clear();
     f.window.BVynulovat->click();
@@ -235,7 +236,7 @@ void TestDisplayWindows::clearingEmptiesTheMessages()
 void TestDisplayWindows::oneLineModeHidesTheSecondColumn()
 {
     DisplayFixture f(Profile::Elvor29, {false, 5, false});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     for (QTableWidget *g : {f.window.SGProvoz, f.window.SGServis}) {
@@ -253,7 +254,7 @@ void TestDisplayWindows::oneLineModeHidesTheSecondColumn()
 void TestDisplayWindows::selectingACellTogglesItsColour()
 {
     DisplayFixture f(Profile::Elvor29, {});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     QTableWidget *g = f.window.SGServis;
@@ -270,7 +271,7 @@ void TestDisplayWindows::selectingACellTogglesItsColour()
 void TestDisplayWindows::closingHandsBackTheSettings()
 {
     DisplayFixture f(Profile::Elvor29, {true, 5, true});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.SEPerCteni->setValue(12);
     f.window.CBPerCist->setChecked(false);
     QSignalSpy saved(&f.window, &TZDisp::settingsToSave);
@@ -288,7 +289,7 @@ void TestDisplayWindows::statusWordOfWrongLengthStopsTheOpening()
 {
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XErrors, StatusWordSubcode, QByteArray(2, '\0'));
-    QVERIFY(!TZDisp::open(sim.commands, 1250, {}));
+    QVERIFY(!TZDisp::open(sim.commands, {}));
     QCOMPARE(prompts_.messages, QStringList{"Nelze načíst stavové slovo"});
 }
 
@@ -305,8 +306,8 @@ void TestDisplayWindows::configurationPages()
     QFETCH(Profile, profile);
     QFETCH(int, pages);
     ViewSim sim(profile);
-    TZKonfig k(sim.commands, 1250);
-    QVERIFY(k.load());
+    TZKonfig k(sim.commands);
+    k.load();
     QCOMPARE(k.SGKonfig->rowCount(), pages);
     const TextObject text = TextObject::decode(sim.store.bytes(XDisplay, ConfigPagesTwoLines), 1250);
     QCOMPARE(cellText(k.SGKonfig, pages - 1, 0), text.line(2 * pages - 2));
@@ -317,15 +318,15 @@ void TestDisplayWindows::configurationPages()
     QCOMPARE(sim.readSubcodes(XDisplay), QList<quint32>{StreamBit | ConfigPagesTwoLines});
     QCOMPARE(sim.readSubcodes(XTime), QList<quint32>{0});
     sim.failNext(XDisplay, ConfigPagesTwoLines, 16);
-    TZKonfig failed(sim.commands, 1250);
-    QVERIFY(!failed.load());
+    TZKonfig failed(sim.commands);
+    QVERIFY(!loadReported(failed));
     QCOMPARE(prompts_.messages.size(), 1);
 }
 
 void TestDisplayWindows::configurationOpensFromTheView()
 {
     DisplayFixture f(Profile::Elvor20, {});
-    QVERIFY(f.window.load());
+    f.window.load();
     f.window.BConfig->click();
     auto *k = f.window.findChild<TZKonfig *>();
     QVERIFY(k);

@@ -93,7 +93,7 @@ void TestIdentificationWindow::showsTheDevicesTexts()
 {
     QFETCH(Profile, profile);
     SimSession s(profile);
-    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    OpenWindow w{TZobrazIdent::open(s.commands)};
     QVERIFY(w.w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->objectName(), QStringLiteral("TZobrazIdent"));
@@ -132,7 +132,7 @@ void TestIdentificationWindow::gridKeepsThirteenRows()
         many.append(QStringLiteral("řádek %1").arg(i));
     s.store().setText(kElvor, kLabels, many);
     s.store().setText(kElvor, kLibraries, many.mid(0, 2));
-    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    OpenWindow w{TZobrazIdent::open(s.commands)};
     QVERIFY(w.w);
     QCOMPARE(w.grid()->rowCount(), 13);
     QCOMPARE(column(w.grid(), 0), many.mid(0, 13));
@@ -144,7 +144,7 @@ void TestIdentificationWindow::gridKeepsThirteenRows()
 void TestIdentificationWindow::toggleFailureKeepsTheGridAndRetries()
 {
     SimSession s(Profile::Elvor29);
-    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    OpenWindow w{TZobrazIdent::open(s.commands)};
     QVERIFY(w.w);
     const QStringList table = column(w.grid(), 0);
     s.store().setNotPresent(kElvor, kLibraries, 16);
@@ -165,7 +165,7 @@ void TestIdentificationWindow::deviceErrorOnOpeningShowsAndOpensNothing()
         SimSession s(Profile::Elvor20);
         prompter_ = ScriptedPrompter();
         s.store().setNotPresent(kElvor, missing, 52);
-        QVERIFY(!TZobrazIdent::open(s.commands, 1250));
+        QVERIFY(!TZobrazIdent::open(s.commands));
         QCOMPARE(prompter_.messages.size(), 1);
     }
 }
@@ -178,7 +178,7 @@ void TestIdentificationWindow::languageFileTexts()
     currentLanguage().set(QStringLiteral("Identifikace"), QStringLiteral("KAplikaci"), QStringLiteral("Application"));
     currentLanguage().set(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Close the window"));
     SimSession s(Profile::Elvor29);
-    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    OpenWindow w{TZobrazIdent::open(s.commands)};
     QVERIFY(w.w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Identification"));
     QCOMPARE(w->findChild<QGroupBox *>(QStringLiteral("GPPoznamka"))->title(), QStringLiteral("Application"));

@@ -87,8 +87,8 @@ void TestMaximaWindow::opensWithTitlesValuesAndNames()
     QFETCH(QString, counts);
     ViewSim sim(profile);
     sim.clock.advance(2 * 86400);
-    TZobrMaxima w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrMaxima w(sim.commands);
+    w.load();
     QVERIFY(prompts_.messages.isEmpty());
     const auto &t = sim::view::viewTables(profile);
     QCOMPARE(headers(w.SGMaxima), t.maximaTitles);
@@ -131,8 +131,8 @@ void TestMaximaWindow::periodsAndTheOneTimeSwitch()
     QFETCH(QList<quint32>, current);
     ViewSim sim(profile);
     sim.clock.advance(40 * 86400);   // into the next month: the previous period has values
-    TZobrMaxima w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrMaxima w(sim.commands);
+    w.load();
     sim.log.clear();
     w.BMinula->click();
     QCOMPARE(sim.readSubcodes(XMaxima), previous);
@@ -152,8 +152,8 @@ void TestMaximaWindow::zeroingWritesAndDoesNotRefresh()
     for (Profile p : {Profile::Elvor29, Profile::Elvor20}) {
         ViewSim sim(p);
         sim.clock.advance(86400);
-        TZobrMaxima w(sim.commands, 1250);
-        QVERIFY(w.load());
+        TZobrMaxima w(sim.commands);
+        w.load();
         const QString zeroed = w.LCasNul->text();
         sim.clock.advance(600);
         sim.log.clear();
@@ -181,8 +181,8 @@ void TestMaximaWindow::hintsOnceForAllGrids()
     QFETCH(Profile, profile);
     QFETCH(bool, hints);
     ViewSim sim(profile);
-    TZobrMaxima w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrMaxima w(sim.commands);
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     sim.log.clear();
@@ -221,7 +221,7 @@ void TestMaximaWindow::failedOpeningDoesNotOpen()
         sim.failNext(XMaxima, subcode, quint8(returnCode));
     else
         sim.setBytes(XMaxima, subcode, reply);
-    QVERIFY(!TZobrMaxima::open(sim.commands, 1250));
+    QVERIFY(!TZobrMaxima::open(sim.commands));
     QCOMPARE(prompts_.messages.size(), 1);
 }
 
@@ -232,7 +232,7 @@ void TestMaximaWindow::buttonTextsFromTheLanguageFile()
     currentLanguage().set(QStringLiteral("ZMaxima"), QStringLiteral("Minula"), QStringLiteral("&Previous"));
     currentLanguage().set(QStringLiteral("ZMaxima"), QStringLiteral("HBVynulovat"), QStringLiteral("Zero them"));
     ViewSim sim(Profile::Elvor29);
-    TZobrMaxima w(sim.commands, 1250);
+    TZobrMaxima w(sim.commands);
     QCOMPARE(w.windowTitle(), QStringLiteral("Maxima"));
     QCOMPARE(w.BPrecist->text(), QStringLiteral("&Current"));
     QCOMPARE(w.BMinula->text(), QStringLiteral("&Previous"));

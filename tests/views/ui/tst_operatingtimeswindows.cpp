@@ -3,6 +3,7 @@
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
+#include "ui/OpenView.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
 #include "device/OperatingTimesReader.h"
@@ -91,8 +92,8 @@ void TestOperatingTimesWindows::viewShowsEveryCounter()
     QFETCH(Profile, profile);
     QFETCH(int, count);
     ViewSim sim(profile);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     QCOMPARE(w.SGCasy->rowCount(), count);
     QCOMPARE(w.LPocet->text(), QString::number(count));
     QCOMPARE(w.height(), 18 * count + 173);
@@ -109,8 +110,8 @@ void TestOperatingTimesWindows::viewShowsEveryCounter()
 void TestOperatingTimesWindows::viewReadsOnClickAndLoadsHintsOnce()
 {
     ViewSim sim(Profile::Elvor29);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     sim.clock.advance(3600);
@@ -145,8 +146,8 @@ void TestOperatingTimesWindows::viewOfAShortOrLongReply()
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, shown);
     ViewSim sim(Profile::Elvor29);
-    TDProvozniCasy2 w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TDProvozniCasy2 w(sim.commands);
+    w.load();
     sim.setBytes(XTime, OperatingTimesSubcode, reply);
     w.BPrecist->click();
     QStringList got;
@@ -160,7 +161,7 @@ void TestOperatingTimesWindows::viewThatCannotReadDoesNotOpen()
 {
     ViewSim sim(Profile::Elvor20);
     sim.failNext(XTime, OperatingTimesSubcode, 3);
-    QVERIFY(!TDProvozniCasy2::open(sim.commands, 1250));
+    QVERIFY(!TDProvozniCasy2::open(sim.commands));
     QCOMPARE(prompts_.messages.size(), 1);
 }
 
@@ -177,8 +178,8 @@ void TestOperatingTimesWindows::settingShowsTwoOrThreeCounters()
     QFETCH(Profile, profile);
     QFETCH(bool, third);
     ViewSim sim(profile);
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     QVERIFY(prompts_.messages.isEmpty());
     const auto &rows = sim::view::viewTables(profile).operatingTimes;
     QCOMPARE(d.Label1->text(), unitless(rows[0].name));
@@ -197,8 +198,8 @@ void TestOperatingTimesWindows::settingWritesTheEditedDigits()
 {
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, counterBytes({90061, 0, 5}));
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     QCOMPARE(d.EWork1->text(), QStringLiteral("0001 01:01:01"));
     d.EError1->clear();
     QTest::keyClicks(d.EError1, QStringLiteral("0000990000"));
@@ -214,16 +215,20 @@ void TestOperatingTimesWindows::settingRefusesOtherRecords()
 {
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, counterBytes({1, 2, 3, 4}));
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(!d.load());
+    TDProvozCas d(sim.commands);
+    // The dialog does not report its own load: the opener shows the error, once, and keeps it
+    // closed.
+    QVERIFY_THROWS_EXCEPTION(InputError, d.load());
+    QVERIFY(prompts_.messages.isEmpty());
+    QCOMPARE(execLoaded(d), int(QDialog::Rejected));
     QCOMPARE(prompts_.messages, QStringList{"Nepodařilo se načíst časy"});
 }
 
 void TestOperatingTimesWindows::settingWithBadDigitsSendsNothing()
 {
     ViewSim sim(Profile::Elvor20);
-    TDProvozCas d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDProvozCas d(sim.commands);
+    d.load();
     d.EWork1->clear();
     QTest::keyClicks(d.EWork1, QStringLiteral("12"));
     d.BSave->click();
@@ -238,10 +243,10 @@ void TestOperatingTimesWindows::settingTexts()
     currentLanguage().set(QStringLiteral("ProvozniCasy"), QStringLiteral("Label1"), QStringLiteral("not the device's"));
     ViewSim sim(Profile::Elvor29);
     sim.setBytes(XTime, OperatingTimesSubcode, QByteArray(4, '\0'));
-    TDProvozCas d(sim.commands, 1250);
+    TDProvozCas d(sim.commands);
     QCOMPARE(d.LDniFormat->text(), QStringLiteral("Days hrs min sec"));
     QCOMPARE(d.BSave->toolTip(), QStringLiteral("Nastavit časy v ELVORu"));
-    QVERIFY(!d.load());
+    QCOMPARE(execLoaded(d), int(QDialog::Rejected));
     QCOMPARE(prompts_.messages, QStringList{"No times"});
     QVERIFY(d.Label1->text() != QStringLiteral("not the device's"));
 }

@@ -3,6 +3,7 @@
 
 #include "base/Prompter.h"
 #include "base/Texts.h"
+#include "ui/OpenView.h"
 #include "base/Locale.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
@@ -103,8 +104,8 @@ void TestSumsWindows::sumsWindowOpens()
     QFETCH(QString, format);
     QFETCH(QList<quint32>, asked);
     ViewSim sim(profile);
-    TZobrSumy w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrSumy w(sim.commands);
+    w.load();
     QVERIFY(prompts_.messages.isEmpty());
     const auto &rows = sim::view::viewTables(profile).sums;
     const int n = int(rows.size());
@@ -131,8 +132,8 @@ void TestSumsWindows::sumsWindowOpens()
 void TestSumsWindows::integerFormatShowsTheRawIntegers()
 {
     ViewSim sim(Profile::Elvor29);
-    TZobrSumy w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrSumy w(sim.commands);
+    w.load();
     sim.log.clear();
     w.CBFormat->setCurrentIndex(0);
     QCOMPARE(sim.readSubcodes(XSum), QList<quint32>{0});
@@ -155,8 +156,8 @@ void TestSumsWindows::gridReadsAgainAndLoadsHintsOnce()
     QFETCH(Profile, profile);
     QFETCH(bool, hints);
     ViewSim sim(profile);
-    TZobrSumy w(sim.commands, 1250);
-    QVERIFY(w.load());
+    TZobrSumy w(sim.commands);
+    w.load();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const quint32 format = profile == Profile::Elvor29 ? 0x03000000 : 0x02000000;
@@ -205,10 +206,10 @@ void TestSumsWindows::windowsThatCannotReadDoNotOpen()
         sim.failNext(code, subcode, quint8(returnCode));
     }
     if (user) {
-        TDUserSum d(sim.commands, 1250);
-        QVERIFY(!d.load());
+        TDUserSum d(sim.commands);
+        QCOMPARE(execLoaded(d), int(QDialog::Rejected));
     } else {
-        QVERIFY(!TZobrSumy::open(sim.commands, 1250));
+        QVERIFY(!TZobrSumy::open(sim.commands));
     }
     QCOMPARE(prompts_.messages.size(), 1);
 }
@@ -221,10 +222,10 @@ void TestSumsWindows::languageFileReplacesTexts()
     currentLanguage().set(QStringLiteral("SumySet"), QStringLiteral("HNastavitVybrane"), QStringLiteral("Store"));
     currentLanguage().set(QStringLiteral("SumySet"), QStringLiteral("Str_Vyber"), QStringLiteral("Mark"));
     ViewSim sim(Profile::Elvor29);
-    TZobrSumy w(sim.commands, 1250);
+    TZobrSumy w(sim.commands);
     QCOMPARE(w.windowTitle(), QStringLiteral("Sums"));
     QCOMPARE(w.BPrecist->text(), QStringLiteral("&Read"));
-    TDUserSum d(sim.commands, 1250);
+    TDUserSum d(sim.commands);
     QCOMPARE(d.windowTitle(), QStringLiteral("Uživatelské sumy"));
     QCOMPARE(d.BUlozitDoElvoru->text(), QStringLiteral("Set marked"));
     QCOMPARE(d.BUlozitDoElvoru->toolTip(), QStringLiteral("Store"));
@@ -245,8 +246,8 @@ void TestSumsWindows::userSumsOpen()
     QFETCH(Profile, profile);
     QFETCH(QString, format);
     ViewSim sim(profile);
-    TDUserSum d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDUserSum d(sim.commands);
+    d.load();
     const auto &rows = sim::view::viewTables(profile).userSums;
     QCOMPARE(column(d.SGSumy, 0), names(rows));
     QCOMPARE(d.CBFormat->currentText(), format);
@@ -266,8 +267,8 @@ void TestSumsWindows::userSumsOpen()
 void TestSumsWindows::marksToggleByClickAndKey()
 {
     ViewSim sim(Profile::Elvor29);
-    TDUserSum d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDUserSum d(sim.commands);
+    d.load();
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     clickCell(d.SGSumy, 1, TDUserSum::SelectColumn);
@@ -328,8 +329,8 @@ void TestSumsWindows::userSumsWrite()
     QFETCH(QList<quint32>, subcodes);
     QFETCH(QString, message);
     ViewSim sim(profile);
-    TDUserSum d(sim.commands, 1250);
-    QVERIFY(d.load());
+    TDUserSum d(sim.commands);
+    d.load();
     if (format >= 0)
         d.CBFormat->setCurrentIndex(format);
     for (int r = 0; r < typed.size(); ++r) {

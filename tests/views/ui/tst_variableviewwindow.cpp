@@ -110,7 +110,7 @@ void TestVariableViewWindow::everyMemberOpensInBothProfiles()
     QFETCH(int, width);
     SimSession s(profile);
     const VariableGroup &g = variableGroup(group);
-    OpenWindow w{VariableViewWindow::open(group, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(group, s.commands)};
     QVERIFY(w.w);
     QVERIFY(prompter_.messages.isEmpty());
     QVERIFY(w->isVisible());
@@ -154,7 +154,7 @@ void TestVariableViewWindow::everyMemberOpensInBothProfiles()
 void TestVariableViewWindow::hintsOnTheFirstMouseMovementOnly()
 {
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::Instant, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::Instant, s.commands)};
     QVERIFY(w.w);
     QTableWidget *grid = w->grid();
     QVERIFY(grid->item(0, 1)->toolTip().isEmpty());
@@ -198,7 +198,7 @@ void TestVariableViewWindow::typedConstantsAreWritten()
     Locale::current().setDecimalSeparator(separator);
     SimSession s(profile);
     const VariableGroup &g = variableGroup(VariableGroupId::User);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands)};
     QVERIFY(w.w);
     QTableWidget *grid = w->grid();
     const QList<quint32> before = deviceBits(s, g);
@@ -227,7 +227,7 @@ void TestVariableViewWindow::nonNumberIsRefusedBeforeAnythingIsSent()
 {
     SimSession s(Profile::Elvor29);
     const VariableGroup &g = variableGroup(VariableGroupId::User);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands)};
     QVERIFY(w.w);
     const QList<quint32> before = deviceBits(s, g);
     w->grid()->item(1, 1)->setText(QStringLiteral("1,5"));   // the point is this PC's separator
@@ -256,7 +256,7 @@ void TestVariableViewWindow::metrologicalConstantsAskBeforeWriting()
     for (Profile profile : {Profile::Elvor29, Profile::Elvor20}) {
         SimSession s(profile);
         const VariableGroup &g = variableGroup(VariableGroupId::Metrological);
-        OpenWindow w{VariableViewWindow::open(VariableGroupId::Metrological, s.commands, 1250)};
+        OpenWindow w{VariableViewWindow::open(VariableGroupId::Metrological, s.commands)};
         QVERIFY(w.w);
         const QList<quint32> before = deviceBits(s, g);
         w->grid()->item(0, 1)->setText(QStringLiteral("NAN"));
@@ -292,7 +292,7 @@ void TestVariableViewWindow::deviceErrorOnOpeningShowsAndOpensNothing()
         s.store().setText(code, subcode, {});
     else
         s.store().setNotPresent(code, subcode, 16);
-    QVERIFY(!VariableViewWindow::open(group, s.commands, 1250));
+    QVERIFY(!VariableViewWindow::open(group, s.commands));
     QCOMPARE(prompter_.messages.size(), 1);
     if (!message.isEmpty())
         QCOMPARE(prompter_.messages.first(), message);
@@ -304,7 +304,7 @@ void TestVariableViewWindow::deviceErrorOnOpeningShowsAndOpensNothing()
 void TestVariableViewWindow::clickingTheGridReadsAgain()
 {
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::Auxiliary, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::Auxiliary, s.commands)};
     QVERIFY(w.w);
     s.device().clock().advance(125);
     QTableWidget *grid = w->grid();
@@ -313,7 +313,7 @@ void TestVariableViewWindow::clickingTheGridReadsAgain()
     QVERIFY(prompter_.messages.isEmpty());
 
     // The constants are read only by their button.
-    OpenWindow fixed{VariableViewWindow::open(VariableGroupId::Fixed, s.commands, 1250)};
+    OpenWindow fixed{VariableViewWindow::open(VariableGroupId::Fixed, s.commands)};
     s.device().clock().advance(60);
     const quint64 requests = s.requests();
     QTest::mouseClick(fixed->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -323,7 +323,7 @@ void TestVariableViewWindow::clickingTheGridReadsAgain()
 void TestVariableViewWindow::valueCellsTakeOnlyNumberKeys()
 {
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands)};
     QVERIFY(w.w);
     QTableWidget *grid = w->grid();
     int row = 0;
@@ -354,7 +354,7 @@ void TestVariableViewWindow::languageFileTexts()
     currentLanguage().set(QStringLiteral("Common"), QStringLiteral("Precist"), QStringLiteral("&Read"));
     currentLanguage().set(QStringLiteral("Common"), QStringLiteral("Pocet"), QStringLiteral("Count"));
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::User, s.commands)};
     QVERIFY(w.w);
     QCOMPARE(w->windowTitle(), QStringLiteral("User constants"));
     QCOMPARE(child<QPushButton>(w.w, "BZapis")->text(), QStringLiteral("&Write"));
@@ -366,7 +366,7 @@ void TestVariableViewWindow::languageFileTexts()
 void TestVariableViewWindow::refreshIsOffUnlessAsked()
 {
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(VariableGroupId::Instant, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(VariableGroupId::Instant, s.commands)};
     QVERIFY(w.w);
     QCOMPARE(w->refreshInterval(), 0);
     w->setRefreshInterval(1000);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small tables for the viewer's window tests.
+// Small tables for the viewer's tests.
 
 #include "archive/TableLayouts.h"
 #include "archive/dbf/DbfTable.h"
