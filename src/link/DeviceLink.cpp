@@ -1,6 +1,6 @@
 #include "link/DeviceLink.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/LinkError.h"
 #include "link/SerialTransport.h"
 #include "base/CodePage.h"
@@ -16,14 +16,10 @@ constexpr unsigned char kErrorCi = 0x70;
 constexpr unsigned char kPasswordCi = 0xD3;
 constexpr quint8 kBroadcast = 255;
 
-QString linkText(const char *key, const char *czech)
+// The link's failures are registered texts of `LangStr`.
+[[noreturn]] void raise(const char *key)
 {
-    return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
-
-[[noreturn]] void raise(const char *key, const char *czech)
-{
-    throw LinkError(linkText(key, czech));
+    throw LinkError(registeredText(QStringLiteral("LangStr"), QLatin1String(key)));
 }
 
 unsigned char byteAt(const QByteArray &b, qsizetype i) { return static_cast<unsigned char>(b.at(i)); }
@@ -37,7 +33,7 @@ public:
     explicit BusyGuard(DeviceLink &link) : link_(link)
     {
         if (link_.busy_)
-            raise("KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena");
+            raise("KomunikacniLinkaJeObsazena");
         link_.busy_ = true;
     }
     ~BusyGuard()
@@ -189,21 +185,19 @@ int DeviceLink::transact(const QByteArray &frame)
             }
             if (start.at(0) != kStartLong) {
                 ++errorCounter_;
-                raise("ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!");
+                raise("ProdluzteTimeOut");
             }
             const QByteArray header = readStep(5, timeout, anyByte);
             if (header.size() == 5) {
                 if (header.at(0) != header.at(1))
-                    raise("SpatnaHlavickaPacketu",
-                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+                    raise("SpatnaHlavickaPacketu");
                 if (byteAt(header, 4) != expectedStation)
-                    raise("PackedZJineStanice", "Packet z jiné stanice");
+                    raise("PackedZJineStanice");
                 const int length = byteAt(header, 0) + (byteAt(header, 3) & 7) * 256;
                 // A length that cannot hold C, A and CI leaves no place for the reply's fields;
                 // reading it on would take header bytes for the checksum.
                 if (length < 3)
-                    raise("SpatnaHlavickaPacketu",
-                          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+                    raise("SpatnaHlavickaPacketu");
                 const QByteArray body = readStep(length, timeout, anyByte);
                 if (body.size() == length) {
                     const quint16 sum = frameChecksum(rx_.constData() + 4, length);
@@ -229,10 +223,10 @@ int DeviceLink::transact(const QByteArray &frame)
             break;
         if (++attempt >= attempts) {
             if (failure == Failure::Checksum)
-                raise("SpatnyKontrolniSoucetFCS_SD2", "Špatný kontrolní součet FCS SD2!");
+                raise("SpatnyKontrolniSoucetFCS_SD2");
             if (anyByte)
-                raise("ChybaKomunikace", "Chyba komunikace!");
-            raise("ElvorNeodpovida", "Elvor neodpovídá ...");
+                raise("ChybaKomunikace");
+            raise("ElvorNeodpovida");
         }
     }
 
