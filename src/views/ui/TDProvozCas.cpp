@@ -1,6 +1,6 @@
 #include "views/ui/TDProvozCas.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 
@@ -15,10 +15,12 @@ namespace elvor {
 
 namespace {
 
-QLineEdit *counterEdit(QWidget *parent, const QString &name)
+// The format label's key is what it says.
+const WindowBuilder kUi(QStringLiteral("ProvozniCasy"), {{QStringLiteral("LDniFormat"), QStringLiteral("DniFormat")}});
+
+QLineEdit *counterEdit(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
+    auto *e = kUi.named<QLineEdit>(name, parent);
     e->setInputMask(QStringLiteral("9999 99:99:99"));
     return e;
 }
@@ -30,23 +32,19 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
       Label1(new QLabel(this)),
       Label2(new QLabel(this)),
       Label3(new QLabel(this)),
-      EWork1(counterEdit(this, QStringLiteral("EWork1"))),
-      EError1(counterEdit(this, QStringLiteral("EError1"))),
-      EError2(counterEdit(this, QStringLiteral("EError2"))),
-      LDniFormat(new QLabel(QStringLiteral("Dni  hod  min  sec"), this)),
-      BNacist(new QPushButton(QStringLiteral("&Načíst"), this)),
-      BSave(new QPushButton(QStringLiteral("&Uložit"), this)),
+      EWork1(counterEdit(this, "EWork1")),
+      EError1(counterEdit(this, "EError1")),
+      EError2(counterEdit(this, "EError2")),
+      LDniFormat(kUi.named<QLabel>("LDniFormat", QStringLiteral("Dni  hod  min  sec"), this)),
+      BNacist(kUi.named<QPushButton>("BNacist", QStringLiteral("&Načíst"), this)),
+      BSave(kUi.named<QPushButton>("BSave", QStringLiteral("&Uložit"), this)),
       commands_(commands),
       codePage_(codePage),
       setting_(commands)
 {
-    setObjectName(QStringLiteral("TDProvozCas"));
-    setWindowTitle(QStringLiteral("Provozní časy - nastavení"));
+    kUi.nameWindow(this, "TDProvozCas", QStringLiteral("Provozní časy - nastavení"));
     setModal(true);
-    LDniFormat->setObjectName(QStringLiteral("LDniFormat"));
-    BNacist->setObjectName(QStringLiteral("BNacist"));
     BNacist->setToolTip(QStringLiteral("Přečíst časy z ELVORu"));
-    BSave->setObjectName(QStringLiteral("BSave"));
     BSave->setToolTip(QStringLiteral("Nastavit časy v ELVORu"));
     BNacist->setAutoDefault(false);
     BSave->setAutoDefault(false);
@@ -69,7 +67,7 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, int codePage, QWidget *parent
 
     connect(BNacist, &QPushButton::clicked, this, &TDProvozCas::readCounters);
     connect(BSave, &QPushButton::clicked, this, &TDProvozCas::save);
-    applyWindowTexts(this, QStringLiteral("ProvozniCasy"), {{QStringLiteral("LDniFormat"), QStringLiteral("DniFormat")}});
+    kUi.applyTexts(this);
     // The labels show the device's names, which no language file replaces: they are named only
     // after the texts have been applied.
     Label1->setObjectName(QStringLiteral("Label1"));

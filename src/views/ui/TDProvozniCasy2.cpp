@@ -2,7 +2,7 @@
 
 #include "views/ui/OpenView.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/OperatingTimesReader.h"
 #include "views/ui/ViewGrid.h"
@@ -17,18 +17,19 @@
 
 namespace elvor {
 
+namespace {
+const WindowBuilder kUi(QStringLiteral("ProvozniCasy2"));
+} // namespace
+
 TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget *parent)
     : QWidget(parent),
       SGCasy(makeViewGrid(this, QStringLiteral("SGCasy"), {150, 210})),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
-      LPocet(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", readButtonCaption(), this)),
+      LPocet(kUi.label("LPocet", this)),
       commands_(commands),
       codePage_(codePage)
 {
-    setObjectName(QStringLiteral("TDProvozniCasy2"));
-    setWindowTitle(QStringLiteral("Provozní časy"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
+    kUi.nameWindow(this, "TDProvozniCasy2", QStringLiteral("Provozní časy"));
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();
@@ -40,7 +41,7 @@ TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget
     connect(BPrecist, &QPushButton::clicked, this, &TDProvozniCasy2::readValues);
     SGCasy->installEventFilter(this);
     SGCasy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ProvozniCasy2"));
+    kUi.applyTexts(this);
 }
 
 bool TDProvozniCasy2::load()

@@ -1,7 +1,7 @@
 #include "views/ui/TDUserSum.h"
 
 #include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/SumsReader.h"
 #include "views/ui/ViewGrid.h"
@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kValueColumn = 1;
 const QString kSection = QStringLiteral("SumySet");
+// The write button's key is the short form of its caption.
+const WindowBuilder kUi(kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
 const QString kMark = QStringLiteral("X");
 
 bool valueCharacter(QChar c)
@@ -48,28 +50,23 @@ public:
 
 TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     : QDialog(parent),
-      CBFormat(new QComboBox(this)),
-      BPrecti(new QPushButton(QStringLiteral("Přečíst"), this)),
-      BUlozitDoElvoru(new QPushButton(QStringLiteral("Nastavit vybrané"), this)),
+      CBFormat(kUi.named<QComboBox>("CBFormat", this)),
+      BPrecti(kUi.named<QPushButton>("BPrecti", QStringLiteral("Přečíst"), this)),
+      BUlozitDoElvoru(kUi.named<QPushButton>("BUlozitDoElvoru", QStringLiteral("Nastavit vybrané"), this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80, 40},
                           {langText(kSection, QStringLiteral("Str_Nazev"), QStringLiteral("Název")),
                            langText(kSection, QStringLiteral("Str_Hodnota"), QStringLiteral("Hodnota")),
                            langText(kSection, QStringLiteral("Str_Format"), QStringLiteral("Formát")),
                            langText(kSection, QStringLiteral("Str_Vyber"), QStringLiteral("Výběr"))})),
-      LDatCas(new QLabel(this)),
+      LDatCas(kUi.label("LDatCas", this)),
       commands_(commands),
       sums_(commands, codePage, XUsrSum, CBFormat, SGSumy, LDatCas)
 {
-    setObjectName(QStringLiteral("TDUserSum"));
-    setWindowTitle(QStringLiteral("Uživatelské sumy"));
+    kUi.nameWindow(this, "TDUserSum", QStringLiteral("Uživatelské sumy"));
     setModal(true);
-    CBFormat->setObjectName(QStringLiteral("CBFormat"));
-    BPrecti->setObjectName(QStringLiteral("BPrecti"));
-    BUlozitDoElvoru->setObjectName(QStringLiteral("BUlozitDoElvoru"));
     BUlozitDoElvoru->setToolTip(QStringLiteral("Uložení vybraných hodnot"));
     BUlozitDoElvoru->setAutoDefault(false);
     BPrecti->setAutoDefault(false);
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
     SumsGrid::fillFormats(CBFormat, true);
     SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
     SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -95,7 +92,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     });
     SGSumy->installEventFilter(this);
     SGSumy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
+    kUi.applyTexts(this);
 }
 
 bool TDUserSum::load()

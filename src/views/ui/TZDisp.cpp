@@ -2,7 +2,7 @@
 
 #include "views/ui/OpenView.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "views/ui/TZKonfig.h"
@@ -31,11 +31,12 @@ const QColor TZDisp::UnmarkColor(0, 0, 128);
 
 namespace {
 
-QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title, QWidget *content,
+const WindowBuilder kUi(QStringLiteral("ZDisp"));
+
+QGroupBox *groupWith(QWidget *parent, const char *name, const QString &title, QWidget *content,
                      QWidget *extra = nullptr)
 {
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
+    auto *box = kUi.named<QGroupBox>(name, title, parent);
     auto *l = new QVBoxLayout(box);
     if (extra)
         l->addWidget(extra);
@@ -48,19 +49,19 @@ QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title,
 TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings &settings, PcClock pcClock,
                QWidget *parent)
     : QWidget(parent),
-      LDatCas(new QLabel(this)),
+      LDatCas(kUi.label("LDatCas", this)),
       SGProvoz(makeViewGrid(this, QStringLiteral("SGProvoz"), {150, 150})),
       SGServis(makeViewGrid(this, QStringLiteral("SGServis"), {150, 150})),
       SGAutoDiag(makeViewGrid(this, QStringLiteral("SGAutoDiag"), {300})),
-      LHPH(new QLabel(QStringLiteral("Počet hlášení : 0"), this)),
-      CBPerCist(new QCheckBox(QStringLiteral("Periodické čtení"), this)),
-      SEPerCteni(new QSpinBox(this)),
-      PCteni(new QLabel(this)),
-      CBZobrOba(new QCheckBox(QStringLiteral("Oba řádky"), this)),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
-      BVynulovat(new QPushButton(QStringLiteral("Vynulovat"), this)),
-      BConfig(new QPushButton(QStringLiteral("Konfigurace"), this)),
-      Timer1(new QTimer(this)),
+      LHPH(kUi.named<QLabel>("LHPH", QStringLiteral("Počet hlášení : 0"), this)),
+      CBPerCist(kUi.named<QCheckBox>("CBPerCist", QStringLiteral("Periodické čtení"), this)),
+      SEPerCteni(kUi.named<QSpinBox>("SEPerCteni", this)),
+      PCteni(kUi.label("PCteni", this)),
+      CBZobrOba(kUi.named<QCheckBox>("CBZobrOba", QStringLiteral("Oba řádky"), this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", readButtonCaption(), this)),
+      BVynulovat(kUi.named<QPushButton>("BVynulovat", QStringLiteral("Vynulovat"), this)),
+      BConfig(kUi.named<QPushButton>("BConfig", QStringLiteral("Konfigurace"), this)),
+      Timer1(kUi.named<QTimer>("Timer1", this)),
       commands_(commands),
       codePage_(codePage),
       pcClock_(pcClock ? std::move(pcClock) : PcClock([] { return QDateTime::currentDateTime(); })),
@@ -69,27 +70,16 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
       bothLines_(settings.bothLines),
       periodicAtStart_(settings.periodicReading)
 {
-    setObjectName(QStringLiteral("TZDisp"));
-    setWindowTitle(QStringLiteral("Zobrazení displejů"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    GBProvoz = groupWith(this, QStringLiteral("GBProvoz"), QStringLiteral(" Displeje PROVOZ"), SGProvoz);
-    GBServis = groupWith(this, QStringLiteral("GBServis"), QStringLiteral(" Displeje SERVIS"), SGServis);
-    GBAutoDiag = groupWith(this, QStringLiteral("GBAutoDiag"), QStringLiteral(" AUTODIAGNOSTIKA"), SGAutoDiag, LHPH);
-    LHPH->setObjectName(QStringLiteral("LHPH"));
-    CBPerCist->setObjectName(QStringLiteral("CBPerCist"));
-    SEPerCteni->setObjectName(QStringLiteral("SEPerCteni"));
+    kUi.nameWindow(this, "TZDisp", QStringLiteral("Zobrazení displejů"));
+    GBProvoz = groupWith(this, "GBProvoz", QStringLiteral(" Displeje PROVOZ"), SGProvoz);
+    GBServis = groupWith(this, "GBServis", QStringLiteral(" Displeje SERVIS"), SGServis);
+    GBAutoDiag = groupWith(this, "GBAutoDiag", QStringLiteral(" AUTODIAGNOSTIKA"), SGAutoDiag, LHPH);
     SEPerCteni->setRange(1, 60);
     SEPerCteni->setValue(2);
-    PCteni->setObjectName(QStringLiteral("PCteni"));
     PCteni->setAutoFillBackground(true);
     PCteni->setAlignment(Qt::AlignCenter);
     PCteni->setMinimumWidth(30);
-    CBZobrOba->setObjectName(QStringLiteral("CBZobrOba"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
     BVynulovat->setToolTip(QStringLiteral("Vynulování hlášení autodiagnostiky"));
-    BConfig->setObjectName(QStringLiteral("BConfig"));
-    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     SGProvoz->horizontalHeader()->setStretchLastSection(false);
     SGServis->horizontalHeader()->setStretchLastSection(false);
@@ -147,7 +137,7 @@ TZDisp::TZDisp(DeviceCommands &commands, int codePage, const DisplayViewSettings
         g->installEventFilter(this);
     for (QTableWidget *g : {SGProvoz, SGServis})
         connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) { toggleCellMark(g, row, column); });
-    applyWindowTexts(this, QStringLiteral("ZDisp"));
+    kUi.applyTexts(this);
 
     // The settings: the period first, so that ticking the box starts the countdown from it.
     {

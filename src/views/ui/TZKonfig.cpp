@@ -1,6 +1,6 @@
 #include "views/ui/TZKonfig.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/DeviceClock.h"
 #include "views/DisplayReading.h"
@@ -14,20 +14,21 @@
 
 namespace elvor {
 
+namespace {
+const WindowBuilder kUi(QStringLiteral("ZKonfig"));
+} // namespace
+
 TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
     : QDialog(parent),
       SGKonfig(makeViewGrid(this, QStringLiteral("SGKonfig"), {200, 200})),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
-      LDatCas(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", readButtonCaption(), this)),
+      LDatCas(kUi.label("LDatCas", this)),
       commands_(commands),
       codePage_(codePage)
 {
-    setObjectName(QStringLiteral("TZKonfig"));
-    setWindowTitle(QStringLiteral("Zobrazení displejů KONFIG"));
+    kUi.nameWindow(this, "TZKonfig", QStringLiteral("Zobrazení displejů KONFIG"));
     setModal(true);
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
     BPrecist->setAutoDefault(false);
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();
@@ -37,7 +38,7 @@ TZKonfig::TZKonfig(DeviceCommands &commands, int codePage, QWidget *parent)
     layout->addWidget(SGKonfig);
     resize(440, 300);
     connect(BPrecist, &QPushButton::clicked, this, &TZKonfig::readPages);
-    applyWindowTexts(this, QStringLiteral("ZKonfig"));
+    kUi.applyTexts(this);
 }
 
 bool TZKonfig::load()

@@ -2,7 +2,7 @@
 
 #include "views/ui/OpenView.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 #include "device/TextObjectReader.h"
@@ -19,6 +19,10 @@
 namespace elvor {
 
 namespace {
+
+// The read buttons' keys are short forms of their names.
+const WindowBuilder kUi(QStringLiteral("ZMaxima"), {{QStringLiteral("BPrecist"), QStringLiteral("Aktualni")},
+                                                    {QStringLiteral("BMinula"), QStringLiteral("Minula")}});
 
 void fillRows(QTableWidget *grid, const TextObject &names, const QList<MaximumEntry> &rows)
 {
@@ -44,27 +48,19 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
       SGMaxima(makeViewGrid(this, QStringLiteral("SGMaxima"), {120, 150, 150})),
       SGMinSpicky(makeViewGrid(this, QStringLiteral("SGMinSpicky"), {120, 150, 150})),
       SGSecSpicky(makeViewGrid(this, QStringLiteral("SGSecSpicky"), {120, 150, 150})),
-      BPrecist(new QPushButton(QStringLiteral("&Aktualni"), this)),
-      BMinula(new QPushButton(QStringLiteral("&Předchozi"), this)),
-      BVynulovat(new QPushButton(QStringLiteral("&Vynul."), this)),
-      LNulovano(new QLabel(QStringLiteral("Nulováno:"), this)),
-      LCasNul(new QLabel(this)),
-      LDatCas(new QLabel(this)),
-      LPocet(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", QStringLiteral("&Aktualni"), this)),
+      BMinula(kUi.named<QPushButton>("BMinula", QStringLiteral("&Předchozi"), this)),
+      BVynulovat(kUi.named<QPushButton>("BVynulovat", QStringLiteral("&Vynul."), this)),
+      LNulovano(kUi.named<QLabel>("LNulovano", QStringLiteral("Nulováno:"), this)),
+      LCasNul(kUi.label("LCasNul", this)),
+      LDatCas(kUi.label("LDatCas", this)),
+      LPocet(kUi.label("LPocet", this)),
       commands_(commands),
       codePage_(codePage),
       reader_(commands)
 {
-    setObjectName(QStringLiteral("TZobrMaxima"));
-    setWindowTitle(QStringLiteral("Čtvrthodinová maxima, minutové a sekundové špičky"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    BMinula->setObjectName(QStringLiteral("BMinula"));
-    BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
+    kUi.nameWindow(this, "TZobrMaxima", QStringLiteral("Čtvrthodinová maxima, minutové a sekundové špičky"));
     BVynulovat->setToolTip(QStringLiteral("Vynulování maxim"));
-    LNulovano->setObjectName(QStringLiteral("LNulovano"));
-    LCasNul->setObjectName(QStringLiteral("LCasNul"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
@@ -89,9 +85,7 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
     connect(BVynulovat, &QPushButton::clicked, this, &TZobrMaxima::zero);
     for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky})
         g->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ZMaxima"),
-                     {{QStringLiteral("BPrecist"), QStringLiteral("Aktualni")},
-                      {QStringLiteral("BMinula"), QStringLiteral("Minula")}});
+    kUi.applyTexts(this);
 }
 
 bool TZobrMaxima::load()

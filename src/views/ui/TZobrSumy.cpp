@@ -2,7 +2,7 @@
 
 #include "views/ui/OpenView.h"
 
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 
@@ -17,21 +17,20 @@
 
 namespace elvor {
 
+namespace {
+const WindowBuilder kUi(QStringLiteral("ZobrSumy"));
+} // namespace
+
 TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
     : QWidget(parent),
-      CBFormat(new QComboBox(this)),
-      BPrecist(new QPushButton(QStringLiteral("&Přečíst"), this)),
+      CBFormat(kUi.named<QComboBox>("CBFormat", this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", readButtonCaption(), this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80})),
-      LDatCas(new QLabel(this)),
-      LPocet(new QLabel(this)),
+      LDatCas(kUi.label("LDatCas", this)),
+      LPocet(kUi.label("LPocet", this)),
       sums_(commands, codePage, XSum, CBFormat, SGSumy, LDatCas)
 {
-    setObjectName(QStringLiteral("TZobrSumy"));
-    setWindowTitle(QStringLiteral("Sumy"));
-    CBFormat->setObjectName(QStringLiteral("CBFormat"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
+    kUi.nameWindow(this, "TZobrSumy", QStringLiteral("Sumy"));
     SumsGrid::fillFormats(CBFormat, false);
 
     auto *top = new QHBoxLayout;
@@ -48,7 +47,7 @@ TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
     connect(CBFormat, &QComboBox::currentIndexChanged, this, &TZobrSumy::readValues);
     SGSumy->installEventFilter(this);
     SGSumy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ZobrSumy"));
+    kUi.applyTexts(this);
 }
 
 bool TZobrSumy::load()

@@ -1,6 +1,7 @@
 #include "views/ui/ViewGrid.h"
 
 #include "base/Prompter.h"
+#include "base/TextRegistry.h"
 #include "base/Errors.h"
 
 #include <QHeaderView>
@@ -61,6 +62,11 @@ void setColumnTexts(QTableWidget *grid, int column, const QStringList &texts)
         grid->setRowCount(int(texts.size()));
     for (int i = 0; i < texts.size(); ++i)
         setCellText(grid, i, column, texts.at(i));
+}
+
+QString readButtonCaption()
+{
+    return TextRegistry::instance().czechDefault(QStringLiteral("Common"), QStringLiteral("Precist"));
 }
 
 bool runReported(const std::function<void()> &action)

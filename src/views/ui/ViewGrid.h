@@ -22,6 +22,10 @@ void setRowHint(QTableWidget *grid, int row, const QString &hint);
 // One column of texts from row 0 on; the grid gets at least as many rows.
 void setColumnTexts(QTableWidget *grid, int column, const QStringList &texts);
 
+// The caption a view's read button "BPrecist" starts from: the shared Czech text, which the
+// view's own section may translate.
+QString readButtonCaption();
+
 // Runs a device action; a failure (link, device or input error) is shown through prompter() as
 // an error message. Returns false when it failed.
 bool runReported(const std::function<void()> &action);
