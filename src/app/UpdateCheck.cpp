@@ -74,7 +74,7 @@ std::optional<VersionFile> VersionFile::parse(const QString &raw)
     if (!version)
         throw invalidIntegerError(versionText.trimmed());
     if (address.isEmpty())
-        throw InputError(formatText(UpdateCheck::text("StrNeplatnaAdresa", "Neplatná adresa: %s"), {address}));
+        throw InputError(formatText(UpdateCheck::text("StrNeplatnaAdresa"), {address}));
     return VersionFile{address, *version};
 }
 
@@ -109,27 +109,24 @@ HttpResult httpGet(const QUrl &url, int timeoutMs)
     return r;
 }
 
-QString UpdateCheck::text(const char *key, const char *czechDefault)
+QString UpdateCheck::text(const char *key)
 {
-    return langText(QStringLiteral("About"), QLatin1String(key), QString::fromUtf8(czechDefault));
+    return registeredText(QStringLiteral("About"), QLatin1String(key));
 }
 
 UpdateCheck::Outcome UpdateCheck::run(Prompter &prompter)
 {
     using Icon = Prompter::Icon;
-    const QString getFailed = text("GetFailed", "Chyba při přístupu na server");
+    const QString getFailed = text("GetFailed");
 
     const QString address = versionFileAddress_.trimmed();
     if (address.isEmpty()) {
-        prompter.message(Icon::Warning,
-                         text("StrAdresaNenastavena", "Adresa souboru s verzí programu není nastavena (soubor "
-                                                      "nastavení, sekce [url], klíč VerzeUpDateSSL)."));
+        prompter.message(Icon::Warning, text("StrAdresaNenastavena"));
         return Outcome::NotConfigured;
     }
     const QUrl versionUrl(address);
     if (!isWebAddress(versionUrl)) {
-        prompter.message(Icon::Error, formatText(text("StrNeplatnaAdresa", "Neplatná adresa: %s"),
-                                                 {shownAddress(versionUrl)}));
+        prompter.message(Icon::Error, formatText(text("StrNeplatnaAdresa"), {shownAddress(versionUrl)}));
         return Outcome::Failed;
     }
 
@@ -143,31 +140,27 @@ UpdateCheck::Outcome UpdateCheck::run(Prompter &prompter)
     try {
         file = VersionFile::parse(QString::fromUtf8(answer.body));
     } catch (const InputError &e) {
-        prompter.message(Icon::Error, text("StrChybnySoubor", "Soubor s verzí programu na serveru má chybný obsah.") +
-                                          QLatin1Char('\n') + e.message());
+        prompter.message(Icon::Error, text("StrChybnySoubor") + QLatin1Char('\n') + e.message());
         return Outcome::Failed;
     }
     if (!file)
         return Outcome::NoVersion;
     if (!(file->version > current_)) {
-        prompter.message(Icon::Information, text("PouzivatePosledniVerzi", "Používáte aktuální verzi programu"));
+        prompter.message(Icon::Information, text("PouzivatePosledniVerzi"));
         return Outcome::UpToDate;
     }
 
-    const QString question =
-        formatText(text("ZjistenaNovaVerze", "Byla zjištěna novější verze programu %s. Chcete ji nyní stáhnout? "),
-                   {file->downloadAddress});
+    const QString question = formatText(text("ZjistenaNovaVerze"), {file->downloadAddress});
     if (prompter.ask(Icon::Question, question, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return Outcome::Declined;
 
     // A relative address in the version file is taken from the version file's folder.
     const QUrl downloadUrl = versionUrl.resolved(QUrl(file->downloadAddress));
     if (!isWebAddress(downloadUrl)) {
-        prompter.message(Icon::Error, formatText(text("StrNeplatnaAdresa", "Neplatná adresa: %s"),
-                                                 {shownAddress(downloadUrl)}));
+        prompter.message(Icon::Error, formatText(text("StrNeplatnaAdresa"), {shownAddress(downloadUrl)}));
         return Outcome::Failed;
     }
-    const QString path = prompter.saveFileName(text("UlozitJako", "Uložit jako"), documentsFolder_ + file->fileName(),
+    const QString path = prompter.saveFileName(text("UlozitJako"), documentsFolder_ + file->fileName(),
                                                platformText("rs_SDefaultFilter"));
     if (path.isEmpty())
         return Outcome::Declined;
@@ -185,7 +178,7 @@ UpdateCheck::Outcome UpdateCheck::run(Prompter &prompter)
         return Outcome::Failed;
     }
     savedPath_ = path;
-    prompter.message(Icon::Information, text("UspesneStazena", "Aktualizace byla úspěšně stažena"));
+    prompter.message(Icon::Information, text("UspesneStazena"));
     return Outcome::Downloaded;
 }
 

@@ -63,7 +63,7 @@ public:
     QString savedPath() const { return savedPath_; }
 
     // Texts of the about box's language section.
-    static QString text(const char *key, const char *czechDefault);
+    static QString text(const char *key);
 
 private:
     QString versionFileAddress_;

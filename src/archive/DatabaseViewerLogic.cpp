@@ -10,10 +10,6 @@ namespace elvor {
 
 namespace {
 
-// An XLS worksheet ends at row 65535: the user is told that the rest of the table is missing.
-const char kTruncated[] =
-    "Soubor XLS pojme nejvýše 65535 řádků dat: uloženo prvních %d z %d záznamů, zbývající záznamy v souboru nejsou.";
-
 const elvor::TextRegistration texts{
     {"Databaze", "Caption", "Prohlížení databáze"},
     {"Databaze", "PrevodDo", "Převod do"},
@@ -23,7 +19,10 @@ const elvor::TextRegistration texts{
     {"Databaze", "SaveDialogFilter", "Excel *.xls|*.xls|Data *.csv|*.csv|Vše *.*|*.*"},
     {"Databaze", "OpenDialogTitle", "Otevření databáze "},
     {"Databaze", "OpenDialogFilter", "Databáze *.dbf; * .db|*.dbf;*.db"},
-    {"Databaze", "XlsOrezano", kTruncated},
+    // An XLS worksheet ends at row 65535: the user is told that the rest of the table is missing.
+    {"Databaze", "XlsOrezano",
+     "Soubor XLS pojme nejvýše 65535 řádků dat: uloženo prvních %d z %d záznamů, "
+     "zbývající záznamy v souboru nejsou."},
     {"DbfErase", "Caption", "Odstranění záznamů z databaze"},
     {"DbfErase", "Odstranit", "&Odstranit"},
     {"DbfErase", "Str5", "Ostranění záznamů z databáze"},
@@ -33,9 +32,9 @@ const elvor::TextRegistration texts{
     {"DbfErase", "Str9", "včetně?"},
 };
 
-QString t(const char *section, const char *key, const char *czech)
+QString text(const char *section, const char *key)
 {
-    return langText(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(QLatin1String(section), QLatin1String(key));
 }
 
 // The separator between day, month and year in the locale's short date form.
@@ -51,7 +50,7 @@ QChar dateSeparator(const Locale &locale)
 
 QString DatabaseViewerLogic::caption(const QString &tablePath)
 {
-    return t("Databaze", "Caption", "Prohlížení databáze") + QStringLiteral(" [ ") + QFileInfo(tablePath).fileName()
+    return text("Databaze", "Caption") + QStringLiteral(" [ ") + QFileInfo(tablePath).fileName()
          + QStringLiteral(" ]");
 }
 
@@ -90,19 +89,19 @@ QString DatabaseViewerLogic::deletionQuestion(const QDateTime &start, const QDat
     const QString form = QStringLiteral("dd") + sep + QStringLiteral("MM") + sep + QStringLiteral("yyyy hh:mm:ss");
     const QString crlf = QStringLiteral("\r\n");
     const QString indent = QStringLiteral("    ");
-    return t("DbfErase", "Str8", "Odstranit záznamy") + crlf + indent + t("Databaze", "StrOd", "od") + QStringLiteral("  ")
-         + start.toString(form) + crlf + indent + t("Databaze", "StrDo", "do") + QStringLiteral("  ") + end.toString(form)
-         + crlf + t("DbfErase", "Str9", "včetně?");
+    return text("DbfErase", "Str8") + crlf + indent + text("Databaze", "StrOd") + QStringLiteral("  ")
+         + start.toString(form) + crlf + indent + text("Databaze", "StrDo") + QStringLiteral("  ") + end.toString(form)
+         + crlf + text("DbfErase", "Str9");
 }
 
 QString DatabaseViewerLogic::deletedMessage(qint64 count)
 {
-    return formatText(t("DbfErase", "Str7", "Bylo odtraněno  %d záznamů"), {QString::number(count)});
+    return formatText(text("DbfErase", "Str7"), {QString::number(count)});
 }
 
 QString DatabaseViewerLogic::deleteFileQuestion()
 {
-    return t("DbfErase", "Str6", "Smazat databázi z disku ?");
+    return text("DbfErase", "Str6");
 }
 
 QString DatabaseViewerLogic::deletionProgressCaption()
@@ -112,12 +111,12 @@ QString DatabaseViewerLogic::deletionProgressCaption()
 
 QString DatabaseViewerLogic::exportDialogTitle()
 {
-    return t("Databaze", "SaveDialogTitle", "Uložení dat do XLS/CSV souboru");
+    return text("Databaze", "SaveDialogTitle");
 }
 
 QString DatabaseViewerLogic::exportDialogFilter()
 {
-    return t("Databaze", "SaveDialogFilter", "Excel *.xls|*.xls|Data *.csv|*.csv|Vše *.*|*.*");
+    return text("Databaze", "SaveDialogFilter");
 }
 
 QString DatabaseViewerLogic::exportStartPath(const QString &tablePath)
@@ -132,25 +131,25 @@ bool DatabaseViewerLogic::isXlsName(const QString &path)
 
 QString DatabaseViewerLogic::exportProgressCaption(bool xls)
 {
-    return t("Databaze", "PrevodDo", "Převod do") + (xls ? QStringLiteral(" XLS") : QStringLiteral(" CSV"));
+    return text("Databaze", "PrevodDo") + (xls ? QStringLiteral(" XLS") : QStringLiteral(" CSV"));
 }
 
 QString DatabaseViewerLogic::truncationMessage(const ExportResult &result)
 {
     if (!result.truncated)
         return {};
-    return formatText(t("Databaze", "XlsOrezano", kTruncated),
+    return formatText(text("Databaze", "XlsOrezano"),
                       {QString::number(result.rowsWritten), QString::number(result.rowsInTable)});
 }
 
 QString DatabaseViewerLogic::openDialogTitle()
 {
-    return t("Databaze", "OpenDialogTitle", "Otevření databáze ");
+    return text("Databaze", "OpenDialogTitle");
 }
 
 QString DatabaseViewerLogic::openDialogFilter()
 {
-    return t("Databaze", "OpenDialogFilter", "Databáze *.dbf; * .db|*.dbf;*.db");
+    return text("Databaze", "OpenDialogFilter");
 }
 
 } // namespace elvor

@@ -1,6 +1,5 @@
 #include "archive/GraphSettings.h"
 
-#include "base/Texts.h"
 #include "archive/IniText.h"
 #include "archive/dbf/TableError.h"
 
@@ -160,8 +159,7 @@ void GraphSettings::save(const QString &dbgPath) const
     }
     QString error;
     if (!ini.save(dbgPath, &error))
-        throw TableError(langText(QStringLiteral("LangStr"), QStringLiteral("DbfZapisSelhal"),
-                                  QStringLiteral("Zápis do tabulky \"%1\" selhal: %2")).arg(dbgPath, error));
+        throw TableError(tableMessage("DbfZapisSelhal").arg(dbgPath, error));
 }
 
 std::pair<QDateTime, QDateTime> GraphSettings::timeWindow(const QDateTime &firstRow, const QDateTime &lastRow) const

@@ -61,7 +61,8 @@ void GraphSettingsEditor::copyRowsBack()
 
 QStringList GraphSettingsEditor::axisList(bool left) const
 {
-    QStringList list{langText(QStringLiteral("NastGraf"), QStringLiteral("nepouzito"), QStringLiteral("nepoužito"))};
+    QStringList list{
+        langText(QStringLiteral("NastGraf"), QStringLiteral("nepouzito"), QString::fromUtf8(UnusedAxis))};
     for (const GraphSettings::Series &s : settings_.series)
         if (s.shown && s.left == left)
             list.append(s.label);

@@ -43,6 +43,10 @@ public:
     void toggle(int row, Column column);
     void setColor(int row, quint32 color);
 
+    // The Czech default of the first item of each axis list, the language key NastGraf/nepouzito
+    // (registered with the settings dialog).
+    static constexpr const char *UnusedAxis = "nepoužito";
+
     // "nepoužito" followed by the labels of the shown series of that side.
     QStringList axisList(bool left) const;
     // The series entry behind an item of the axis list; -1 for "nepoužito" or a bad index.

@@ -1,6 +1,6 @@
 #include "archive/TableLayouts.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "archive/IniText.h"
 #include "base/Errors.h"
 
@@ -17,7 +17,7 @@ constexpr int kMaxLabelLength = 100;
 
 QString dateTimeLabel()
 {
-    return langText(QStringLiteral("IDCasy"), QStringLiteral("DATUM_CAS"), QStringLiteral("Datum a čas"));
+    return registeredText(QStringLiteral("IDCasy"), QStringLiteral("DATUM_CAS"));
 }
 
 QString replaceNameCharacters(const QString &name)
@@ -67,8 +67,7 @@ QVector<NamedField> deriveFieldNames(const QVector<NamedField> &input, NameSourc
                     break;
             }
             if (suffix > 9)
-                throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("PrilisMnohoPromennych"),
-                                          QStringLiteral("Příliš mnoho proměnných se stejným jménem.")));
+                throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("PrilisMnohoPromennych")));
             name = candidate;
         }
         out.append({name, label});
@@ -174,8 +173,7 @@ void LabelFile::write(const QString &tablePath, const QVector<NamedField> &label
         ini.setValue(QStringLiteral("Item"), f.name, f.label);
     QString error;
     if (!ini.save(path, &error))
-        throw TableError(langText(QStringLiteral("LangStr"), QStringLiteral("DbfZapisSelhal"),
-                                  QStringLiteral("Zápis do tabulky \"%1\" selhal: %2")).arg(path, error));
+        throw TableError(tableMessage("DbfZapisSelhal").arg(path, error));
 }
 
 LabelFile LabelFile::read(const QString &tablePath)

@@ -51,8 +51,7 @@ qint64 deleteRowsInPeriod(DbfTable &table, const QDateTime &start, const QDateTi
 void deleteTableFile(const QString &path)
 {
     if (QFile::exists(path) && !QFile::remove(path))
-        throw TableError(langText(QStringLiteral("LangStr"), QStringLiteral("DbfNelzeSmazat"),
-                                  QStringLiteral("Soubor \"%1\" se nepodařilo vymazat.")).arg(path));
+        throw TableError(tableMessage("DbfNelzeSmazat").arg(path));
 }
 
 } // namespace elvor

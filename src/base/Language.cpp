@@ -2,6 +2,7 @@
 
 #include "base/Folders.h"
 #include "base/Settings.h"
+#include "base/TextRegistry.h"
 #include "base/Texts.h"
 
 namespace elvor {
@@ -37,7 +38,7 @@ void loadLanguage(const QString &setting)
 
 QString helpFileName()
 {
-    return langText(QStringLiteral("LanguageHelp"), QStringLiteral("Help"), QStringLiteral("QVS82002.chm"));
+    return registeredText(QStringLiteral("LanguageHelp"), QStringLiteral("Help"));
 }
 
 LanguageChange changeLanguage(Settings &settings, const QString &pickedFile)
@@ -47,8 +48,7 @@ LanguageChange changeLanguage(Settings &settings, const QString &pickedFile)
         return {};
     loadLanguage(name);   // throws before anything changes when the file cannot be read
     settings.Main.Language = name;
-    return {true, langText(QStringLiteral("Main"), QStringLiteral("StrZmenaJazyka"),
-                           QStringLiteral("Změna jazyka nemá bez Resetu aplikace vliv na již otevřená okna."))};
+    return {true, registeredText(QStringLiteral("Main"), QStringLiteral("StrZmenaJazyka"))};
 }
 
 } // namespace elvor

@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "base/ResourceConsts.h"
+#include "base/Texts.h"
 #include "base/Errors.h"
 
 #include <cstdio>
@@ -28,6 +29,11 @@ TextRegistry::TextRegistry()
         {"Common", "Close", "&Zavřít"},
         {"Common", "HClose", "Zavření okna"},
         {"Common", "Help", "&Help"},
+        {"Common", "Pocet", "Počet"},
+        {"Common", "Precist", "&Přečíst"},
+        {"Common", "HPrecist", "Přečtení hodnot"},
+        {"Common", "HDatCas", "čas a datum čtení (čas ELVORu)"},
+        {"Common", "NejsouData", "ELVOR neobsahuje tato data"},
 
         {"LangStr", "PortNelzeOtevrit", "Port  %s  nelze otevřít"},
         {"LangStr", "KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena"},
@@ -43,6 +49,10 @@ TextRegistry::TextRegistry()
         {"LangStr", "NepodariloSeNacistCas", "Nepodařilo se načíst čas."},
         {"LangStr", "PrilisMnohoPromennych", "Příliš mnoho proměnných se stejným jménem."},
         {"LangStr", "Str_Dni", "dní"},
+        {"LangStr", "SumaSeSmazePokracovat", "Nastavením se vynulují všechny sumy !! Pokračovat?"},
+        {"LangStr", "SkutecneDataNepotrebujete", "Skutečně stará data nepotřebujete?"},
+        {"LangStr", "SkupinaNelzeZapsat", "Tyto hodnoty nelze do ELVORu zapsat."},
+        {"LangStr", "PrilisMnohoHodnot", "Příliš mnoho hodnot pro jeden zápis do ELVORu."},
 
         {"LanguageHelp", "Help", "QVS82002.chm"},
         {"IDCasy", "DATUM_CAS", "Datum a čas"},
@@ -129,6 +139,11 @@ void TextRegistry::writeLanguageTemplate(const QString &path) const
 TextRegistration::TextRegistration(std::initializer_list<TextEntry> entries)
 {
     TextRegistry::instance().add(entries);
+}
+
+QString registeredText(const QString &section, const QString &key)
+{
+    return langText(section, key, TextRegistry::instance().czechDefault(section, key));
 }
 
 void writeLanguageTemplate(const QString &path)

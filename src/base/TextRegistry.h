@@ -65,6 +65,11 @@ struct TextRegistration {
     TextRegistration(std::initializer_list<TextEntry> entries);
 };
 
+// The text in force for a registered key: the language file's, else the Czech default the key was
+// registered with. Code that shows a registered text looks it up by key alone, so that its Czech
+// default stands in one place, the registration. A key never registered gives an empty text.
+QString registeredText(const QString &section, const QString &key);
+
 // Shorthand for TextRegistry::instance().writeLanguageTemplate(path).
 void writeLanguageTemplate(const QString &path);
 

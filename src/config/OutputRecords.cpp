@@ -1,8 +1,8 @@
 #include "config/OutputRecords.h"
 
-#include "base/Texts.h"
 #include "base/Errors.h"
 #include "model/Bytes.h"
+#include "model/DeviceSettingsRecord.h"
 
 namespace elvor {
 
@@ -13,10 +13,10 @@ const CurrentOutputRecord::Layout currentOlder{0, 4, 24, 8, 12, 16, 20};
 const PulseOutputRecord::Layout pulseNewer{0, 4, 8, 12, 16, 17, -1, -1};
 const PulseOutputRecord::Layout pulseOlder{16, 4, 8, 0, 12, -1, 13, 14};
 
+// The settings windows' own words (section SetELVOR) for a record of the wrong length.
 InputError unexpectedLength()
 {
-    return InputError(langText(QStringLiteral("SetELVOR"), QStringLiteral("Str1"),
-                               QStringLiteral("Přijata neočekávana délka dat")));
+    return unexpectedLengthError(QStringLiteral("SetELVOR"));
 }
 
 } // namespace

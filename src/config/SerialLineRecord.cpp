@@ -1,17 +1,17 @@
 #include "config/SerialLineRecord.h"
 
-#include "base/Texts.h"
 #include "base/Errors.h"
 #include "model/Bytes.h"
+#include "model/DeviceSettingsRecord.h"
 
 namespace elvor {
 
 namespace {
 
+// The settings windows' own words (section SetELVOR) for a record of the wrong length.
 InputError unexpectedLength()
 {
-    return InputError(langText(QStringLiteral("SetELVOR"), QStringLiteral("Str1"),
-                               QStringLiteral("Přijata neočekávana délka dat")));
+    return unexpectedLengthError(QStringLiteral("SetELVOR"));
 }
 
 void requireLine(int n, int count)

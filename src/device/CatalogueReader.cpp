@@ -1,6 +1,6 @@
 #include "device/CatalogueReader.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "device/TextObjectReader.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
@@ -50,14 +50,12 @@ std::optional<GroupLimits> CatalogueReader::readLimits(const VariableGroup &grou
 void CatalogueReader::writeValues(const VariableGroup &group, const QList<quint32> &bits)
 {
     if (!group.writable) {
-        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("SkupinaNelzeZapsat"),
-                                  QStringLiteral("Tyto hodnoty nelze do ELVORu zapsat.")));
+        throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("SkupinaNelzeZapsat")));
     }
     // One block carries at most 255 bytes; a longer write would be cut by the link and the
     // device would take a record of the wrong length.
     if (bits.size() * 4 > 255) {
-        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("PrilisMnohoHodnot"),
-                                  QStringLiteral("Příliš mnoho hodnot pro jeden zápis do ELVORu.")));
+        throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("PrilisMnohoHodnot")));
     }
     commands_.writeBlock(group.command, group.valuesSubcode, encodeValues(bits));
 }

@@ -1,6 +1,6 @@
 #include "device/DeviceClock.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "model/Bytes.h"
@@ -11,8 +11,7 @@ PkTime ReadDeviceClock(DeviceCommands &commands)
 {
     const QByteArray answer = commands.readBlock(XTime, 0);
     if (answer.size() != 4)
-        throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("NepodariloSeNacistCas"),
-                                  QStringLiteral("Nepodařilo se načíst čas.")));
+        throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("NepodariloSeNacistCas")));
     return readU32(answer, 0);
 }
 

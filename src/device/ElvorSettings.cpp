@@ -2,7 +2,6 @@
 
 #include "base/Locale.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "model/Bytes.h"
 #include "device/DeviceClock.h"
@@ -30,9 +29,9 @@ const TextRegistration kTexts{
     {"SetElvorBox", "Den7", "Sobota"},
 };
 
-QString boxText(const QString &key, const char *czech)
+QString boxText(const QString &key)
 {
-    return langText(QStringLiteral("SetElvorBox"), key, QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("SetElvorBox"), key);
 }
 
 // A printf number with the PC's decimal separator (only the number's point is replaced: the
@@ -55,10 +54,10 @@ BacklightList::BacklightList(quint32 ticksPerSecond)
 
 QStringList BacklightList::texts() const
 {
-    QStringList list{boxText(QStringLiteral("Podsvetleni1"), "vypnuto")};
+    QStringList list{boxText(QStringLiteral("Podsvetleni1"))};
     for (int n = 1; n <= minuteEntries_; ++n)
         list.append(QString::number(n) + QStringLiteral(" min"));
-    list.append(boxText(QStringLiteral("Podsvetleni7"), "zapnuto"));
+    list.append(boxText(QStringLiteral("Podsvetleni7")));
     return list;
 }
 
@@ -147,10 +146,9 @@ int weekdayIndexOfText(const QString &dateText)
 
 QStringList weekdayTexts()
 {
-    static const char *const defaults[7] = {"Neděle", "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota"};
     QStringList list;
-    for (int i = 0; i < 7; ++i)
-        list.append(boxText(QStringLiteral("Den") + QString::number(i + 1), defaults[i]));
+    for (int day = 1; day <= 7; ++day)
+        list.append(boxText(QStringLiteral("Den") + QString::number(day)));
     return list;
 }
 

@@ -1,7 +1,6 @@
 #include "device/PasswordChange.h"
 
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 #include "model/Bytes.h"
@@ -20,13 +19,13 @@ const TextRegistration kTexts{
     {"SetHeslo", "Napis3", "Potvrďte nové heslo"},
     {"SetHeslo", "Napis4", "Nedefinovany status"},
     {"SetHeslo", "Napis5", "Nové heslo nastaveno"},
-    {"SetHeslo", "Znaky4", "Elvor20 4 znaky"},
-    {"SetHeslo", "Znaky8", "Elvor29 8 znaků"},
+    {"SetHeslo", "Znaky4", PasswordChange::FourCharacters},
+    {"SetHeslo", "Znaky8", PasswordChange::EightCharacters},
 };
 
-QString text(const char *key, const char *czech)
+QString text(const char *key)
 {
-    return langText(QStringLiteral("SetHeslo"), QLatin1String(key), QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("SetHeslo"), QLatin1String(key));
 }
 
 } // namespace
@@ -35,7 +34,7 @@ PasswordChange::Status PasswordChange::read()
 {
     const QByteArray b = commands_.readBlock(XPasswd, subcode_);
     if (b.size() != 8)
-        throw InputError(text("PMocDat", "Přijato neočekávané množství dat"));
+        throw InputError(text("PMocDat"));
     return Status{readU32(b, 0), readU32(b, 4)};
 }
 
@@ -59,22 +58,21 @@ PasswordChange::StepResult PasswordChange::step(const QString &typed)
 QString PasswordChange::promptText(quint32 state)
 {
     switch (state) {
-    case 0: return text("Napis1", "Zadejte původní heslo");
-    case 1: return text("Napis2", "Zadejte nové heslo");
-    case 2: return text("Napis3", "Potvrďte nové heslo");
-    default: return text("Napis4", "Nedefinovany status");
+    case 0: return text("Napis1");
+    case 1: return text("Napis2");
+    case 2: return text("Napis3");
+    default: return text("Napis4");
     }
 }
 
 QString PasswordChange::doneText()
 {
-    return text("Napis5", "Nové heslo nastaveno");
+    return text("Napis5");
 }
 
 QString PasswordChange::captionText(bool metrological)
 {
-    return metrological ? text("Caption2", "Změna metrologického hesla ELVORu")
-                        : text("Caption1", "Změna uživatelského hesla ELVORu");
+    return text(metrological ? "Caption2" : "Caption1");
 }
 
 } // namespace elvor

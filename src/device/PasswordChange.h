@@ -16,6 +16,9 @@ class DeviceCommands;
 class PasswordChange {
 public:
     static constexpr quint32 StepOffset = 0x01000000u;
+    // Czech defaults of the password lengths the password dialogs show (SetHeslo/Znaky4, Znaky8).
+    static constexpr const char *FourCharacters = "Elvor20 4 znaky";
+    static constexpr const char *EightCharacters = "Elvor29 8 znaků";
 
     struct Status {
         PkTime lastChange = 0;

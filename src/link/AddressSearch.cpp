@@ -1,7 +1,6 @@
 #include "link/AddressSearch.h"
 
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "link/PortSetup.h"
@@ -129,10 +128,8 @@ int MultiSpeedSearch::probeTimeoutMs(int speedIndex)
 
 QStringList MultiSpeedSearch::parityTexts()
 {
-    const auto t = [](const char *key, const char *czech) {
-        return langText(QStringLiteral("HledaniAdres2"), QLatin1String(key), QString::fromUtf8(czech));
-    };
-    return {t("Parita1", "žádná"), t("Parita2", "lichá"), t("Parita3", "sudá")};
+    const auto t = [](const char *key) { return registeredText(QStringLiteral("HledaniAdres2"), QLatin1String(key)); };
+    return {t("Parita1"), t("Parita2"), t("Parita3")};
 }
 
 QStringList MultiSpeedSearch::speedTexts()
@@ -145,7 +142,7 @@ QStringList MultiSpeedSearch::speedTexts()
 
 QString MultiSpeedSearch::endText()
 {
-    return langText(QStringLiteral("HledaniAdres2"), QStringLiteral("StrKonec"), QStringLiteral("Konec hledání"));
+    return registeredText(QStringLiteral("HledaniAdres2"), QStringLiteral("StrKonec"));
 }
 
 QStringList MultiSpeedSearch::run()

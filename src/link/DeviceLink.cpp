@@ -1,7 +1,7 @@
 #include "link/DeviceLink.h"
 
 #include "base/CodePage.h"
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/LinkError.h"
 #include "link/SerialTransport.h"
 
@@ -18,9 +18,10 @@ constexpr unsigned char kErrorCi = 0x70;
 constexpr unsigned char kPasswordCi = 0xD3;
 constexpr quint8 kBroadcast = 255;
 
-QString linkText(const char *key, const char *czech)
+// The link's failures are registered texts of `LangStr`.
+QString linkText(const char *key)
 {
-    return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("LangStr"), QLatin1String(key));
 }
 
 unsigned char byteAt(const QByteArray &b, qsizetype i) { return static_cast<unsigned char>(b.at(i)); }
@@ -47,22 +48,21 @@ public:
         using Kind = DeviceLink::ReplyKind;
         switch (kind) {
         case Kind::UndefinedData:
-            return linkText("ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!");
+            return linkText("ProdluzteTimeOut");
         case Kind::BadHeader:
-            return linkText("SpatnaHlavickaPacketu",
-                            "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!");
+            return linkText("SpatnaHlavickaPacketu");
         case Kind::OtherStation:
-            return linkText("PackedZJineStanice", "Packet z jiné stanice");
+            return linkText("PackedZJineStanice");
         case Kind::BadChecksum:
-            return linkText("SpatnyKontrolniSoucetFCS_SD2", "Špatný kontrolní součet FCS SD2!");
+            return linkText("SpatnyKontrolniSoucetFCS_SD2");
         case Kind::Incomplete:
-            return linkText("ChybaKomunikace", "Chyba komunikace!");
+            return linkText("ChybaKomunikace");
         case Kind::Silence:
         case Kind::Frame:
         case Kind::Ack:
             break;
         }
-        return linkText("ElvorNeodpovida", "Elvor neodpovídá ...");
+        return linkText("ElvorNeodpovida");
     }
 
 private:
@@ -84,7 +84,7 @@ public:
     explicit BusyGuard(DeviceLink &link) : link_(link)
     {
         if (link_.busy_)
-            throw LinkError(linkText("KomunikacniLinkaJeObsazena", "Komunikační linka je obsazena"));
+            throw LinkError(linkText("KomunikacniLinkaJeObsazena"));
         link_.busy_ = true;
     }
     ~BusyGuard()

@@ -3,7 +3,6 @@
 #include "base/CodePage.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "link/PortSetup.h"
 
 namespace elvor {
@@ -22,9 +21,9 @@ const TextRegistration kTexts{
     {"SetPC", "Parita4", "ignore"},
 };
 
-QString text(const char *section, const char *key, const char *czech)
+QString text(const char *key)
 {
-    return langText(QLatin1String(section), QLatin1String(key), QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("SetPC"), QLatin1String(key));
 }
 
 constexpr int kPortChars = 8;
@@ -58,20 +57,19 @@ void PcPortChoice::apply(Settings &settings, DeviceLink &link) const
 QString specialAddressText(int address)
 {
     switch (address) {
-    case 0: return text("SetPC", "Str_default", "Default adresa");
+    case 0: return text("Str_default");
     case 251:
-    case 252: return text("SetPC", "Str_Vyhrazena", "Vyhrazená adresa");
-    case 253: return text("SetPC", "Str_sekundarni", "Sekundární adresace");
-    case 254: return text("SetPC", "Str_TestBroadcast", "Test Broadcast adresa");
-    case 255: return text("SetPC", "Str_Broadcast", "Broadcast adresa");
+    case 252: return text("Str_Vyhrazena");
+    case 253: return text("Str_sekundarni");
+    case 254: return text("Str_TestBroadcast");
+    case 255: return text("Str_Broadcast");
     default: return {};
     }
 }
 
 QStringList pcParityTexts()
 {
-    return {text("SetPC", "Parita1", "Žádná"), text("SetPC", "Parita2", "Lichá"), text("SetPC", "Parita3", "Sudá"),
-            text("SetPC", "Parita4", "ignore")};
+    return {text("Parita1"), text("Parita2"), text("Parita3"), text("Parita4")};
 }
 
 PcAdvancedSettings PcAdvancedSettings::fromSettings(const Settings &settings)

@@ -1,6 +1,6 @@
 #include "link/SerialTransport.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/LinkError.h"
 
 #include <QDeadlineTimer>
@@ -37,8 +37,7 @@ void SerialTransport::open(const PortSettings &settings)
     baudRate_ = settings.baudRate;
     const bool ok = port_.open(QIODevice::ReadWrite);
     if (!ok) {
-        QString text = langText(QStringLiteral("LangStr"), QStringLiteral("PortNelzeOtevrit"),
-                                QStringLiteral("Port  %s  nelze otevřít"));
+        QString text = registeredText(QStringLiteral("LangStr"), QStringLiteral("PortNelzeOtevrit"));
         throw LinkError(text.replace(QLatin1String("%s"), settings.name));
     }
     // Line settings whose results are deliberately not checked: a pseudo-terminal or an odd

@@ -1,5 +1,6 @@
 #include "model/ConversionErrors.h"
 
+#include "base/ResourceConsts.h"
 #include "base/Texts.h"
 
 namespace elvor {
@@ -16,6 +17,12 @@ QString withValue(const QString &pattern, const QString &value)
     return out;
 }
 
+InputError resourceError(const char *key, const QString &value)
+{
+    return InputError(withValue(platformText(key), value));
+}
+
+// A platform key whose Czech default here is worded otherwise than the platform's own.
 InputError resourceError(const char *key, const char *czechDefault, const QString &value)
 {
     return InputError(withValue(langText(QStringLiteral("ResourceConsts"), QLatin1String(key),
@@ -39,17 +46,17 @@ InputError floatOverflowError(const QString &text)
 
 InputError invalidIntegerError(const QString &text)
 {
-    return resourceError("rs_SInvalidInteger", "'%s' není celočíselná hodnota", text);
+    return resourceError("rs_SInvalidInteger", text);
 }
 
 InputError invalidDateError(const QString &text)
 {
-    return resourceError("rs_SInvalidDate", "'%s' není platný datum", text);
+    return resourceError("rs_SInvalidDate", text);
 }
 
 InputError invalidTimeError(const QString &text)
 {
-    return resourceError("rs_SInvalidTime", "'%s' není platný čas", text);
+    return resourceError("rs_SInvalidTime", text);
 }
 
 InputError invalidDateTimeError(const QString &text)

@@ -17,10 +17,11 @@ constexpr quint8 kMenuRotationBit = 0x02;
 
 } // namespace
 
-InputError unexpectedLengthError()
+InputError unexpectedLengthError(const QString &section)
 {
-    return InputError(langText(QStringLiteral("SetElvorBox"), QStringLiteral("Str1"),
-                               QStringLiteral("Přijata neočekávana délka dat")));
+    const QString key = QStringLiteral("Str1");
+    const QString czech = TextRegistry::instance().czechDefault(QStringLiteral("SetElvorBox"), key);
+    return InputError(langText(section, key, czech));
 }
 
 DeviceSettingsRecord DeviceSettingsRecord::decode(const QByteArray &bytes)

@@ -40,8 +40,9 @@ private:
     QByteArray raw_ = QByteArray(Size, '\0');
 };
 
-// "Přijata neočekávana délka dat": a reply of the device settings dialog that does not have the
-// length the dialog expects.
-InputError unexpectedLengthError();
+// "Přijata neočekávana délka dat": a reply of a settings dialog that does not have the length the
+// dialog expects. The text is the dialog's language section's `Str1` (the device settings dialog's
+// by default), with the same Czech default for every dialog.
+InputError unexpectedLengthError(const QString &section = QStringLiteral("SetElvorBox"));
 
 } // namespace elvor

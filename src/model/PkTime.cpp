@@ -1,6 +1,6 @@
 #include "model/PkTime.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "model/ConversionErrors.h"
 #include "base/Locale.h"
 
@@ -11,14 +11,14 @@
 namespace elvor {
 namespace {
 
-QString langStr(const char *key, const char *czechDefault)
+QString langStr(const char *key)
 {
-    return langText(QStringLiteral("LangStr"), QLatin1String(key), QString::fromUtf8(czechDefault));
+    return registeredText(QStringLiteral("LangStr"), QLatin1String(key));
 }
 
 QString reservedText(PkTime t)
 {
-    return t == PkTimeNotOccurred ? langStr("Nenastalo", "Nenastalo") : langStr("NelzeZjisit", "Nelze zjistit");
+    return t == PkTimeNotOccurred ? langStr("Nenastalo") : langStr("NelzeZjisit");
 }
 
 bool isReserved(PkTime t) { return t == PkTimeNotOccurred || t == PkTimeUnknown; }
@@ -143,7 +143,7 @@ QString SecondsToDurationText(quint32 n)
 QString OperatingTimeText(quint32 n)
 {
     // The language text is put in beside the numbers, never used as a format.
-    return QString::asprintf("%4u ", n / 86400) + langStr("Str_Dni", "dní")
+    return QString::asprintf("%4u ", n / 86400) + langStr("Str_Dni")
         + QString::asprintf(" %2u:%2.2u:%2.2u", (n / 3600) % 24, (n / 60) % 60, n % 60);
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "archive/ArchiveConfig.h"
 #include "config/CircuitName.h"
 #include "config/ErrorMessageFlags.h"
@@ -53,30 +52,30 @@ const TextRegistration texts{
     {"SetParamELVOR", "JinaDelkaZaznamu", "ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B"},
 };
 
-QString text(const char *key, const char *czech)
+QString text(const char *key)
 {
-    return langText(Section, QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(Section, QLatin1String(key));
 }
 
 QString groupBaseText(int group)
 {
     switch (group) {
-    case GroupSettings: return text("DElvor1", "ELVOR - (podsvětlení displeje, jazyk,...");
-    case GroupCircuitName: return text("DNazevOkruhu", "Název okruhu");
+    case GroupSettings: return text("DElvor1");
+    case GroupCircuitName: return text("DNazevOkruhu");
     case GroupMenu1:
     case GroupMenu2:
-    case GroupMenu3: return text("DUzivMenu", "Menu uživatel");
-    case GroupMessages: return text("DChyboveHlaseni", "Chybové hlášení");
+    case GroupMenu3: return text("DUzivMenu");
+    case GroupMessages: return text("DChyboveHlaseni");
     case GroupCurrent1:
-    case GroupCurrent2: return text("DIout", "Proudový výstup");
+    case GroupCurrent2: return text("DIout");
     case GroupPulse1:
-    case GroupPulse2: return text("DImpOut", "Impulsní výstup");
+    case GroupPulse2: return text("DImpOut");
     case GroupMbusA:
-    case GroupMbusB: return text("MBusTelegram", "M-Bus telegram linka");
+    case GroupMbusB: return text("MBusTelegram");
     case GroupModbusA:
-    case GroupModbusB: return text("ModBusTelegram", "ModBus telegram linka");
-    case GroupUserConstants: return text("DUzivKonstanty", "Uživatelské konstanty");
-    default: return text("DArchivace", "Archivace !! nastavení smaže uložená data !!");
+    case GroupModbusB: return text("ModBusTelegram");
+    case GroupUserConstants: return text("DUzivKonstanty");
+    default: return text("DArchivace");
     }
 }
 
@@ -340,13 +339,10 @@ std::optional<QList<ParameterLoad::Result>> ParameterLoad::run(const QSet<int> &
 {
     const auto wanted = [&](int g) { return ticked.contains(g) && groupEnabled(g); };
     if (wanted(GroupArchive)) {
-        if (prompter.ask(Prompter::Icon::Warning,
-                         text("DataBudouSmazana", "S nastavením archivace budou smazana archivována data !!!"),
-                         Prompter::Buttons::YesNo)
+        if (prompter.ask(Prompter::Icon::Warning, text("DataBudouSmazana"), Prompter::Buttons::YesNo)
             != Prompter::Answer::Yes)
             return std::nullopt;
-        if (prompter.ask(Prompter::Icon::Question, text("SkutecneNepotrebujete", "Skutečně původní data nepotřebujete?"),
-                         Prompter::Buttons::YesNo)
+        if (prompter.ask(Prompter::Icon::Question, text("SkutecneNepotrebujete"), Prompter::Buttons::YesNo)
             != Prompter::Answer::No)
             return std::nullopt;
     }
@@ -467,15 +463,10 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     c.writeBlock(ArchiveConfig::Command, ArchiveConfig::Subcode, config.encode());
 
     // The layout changed: every block's space is erased before the device archives again.
-    static const char *const captions[4][2] = {
-        {"MazuBlok1", "Mažu prostor pro blok číslo 1"},
-        {"MazuBlok2", "Mažu prostor pro blok číslo 2"},
-        {"MazuBlok3", "Mažu prostor pro blok číslo 3"},
-        {"MazuBlok4", "Mažu prostor pro blok čislo 4"},
-    };
+    static const char *const captions[4] = {"MazuBlok1", "MazuBlok2", "MazuBlok3", "MazuBlok4"};
     for (int b = 0; b < 4; ++b) {
         if (caption_)
-            caption_(text(captions[b][0], captions[b][1]));
+            caption_(text(captions[b]));
         c.runCommand(quint8(XArchiveBlock1 + b), config.block(b).recordCount());
     }
 
@@ -493,8 +484,7 @@ void ParameterLoad::writeArchive(Prompter &prompter)
     const bool anyName = std::any_of(names.cbegin(), names.cend(), [](const QString &n) { return !n.isEmpty(); });
     if (anyName
         && prompter.ask(Prompter::Icon::Question,
-                        text("ZachovatNazvyArchivace",
-                             "Zachovat původní název archivace a názvy archivačních bloků (souborů) ELVORu? [Ano]\r\n Smazat [Ne]"),
+                        text("ZachovatNazvyArchivace"),
                         Prompter::Buttons::YesNo)
                == Prompter::Answer::No)
         names = padArchiveNames(f.archiveNames).mid(0, 5);

@@ -3,7 +3,6 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "base/Errors.h"
 #include "model/DeviceIdentity.h"
 #include "paramfile/DeviceStateImage.h"
@@ -27,17 +26,17 @@ const TextRegistration texts{
     {"SetParamELVOR", "OpenFilter", "Nastavení ELVORu  *.e20|*.e20"},
 };
 
-QString setParamText(const char *key, const char *czech)
+QString setParamText(const char *key)
 {
-    return langText(QStringLiteral("SetParamELVOR"), QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("SetParamELVOR"), QLatin1String(key));
 }
 
 } // namespace
 
-QString saveDialogTitle() { return setParamText("SaveTitle", "Uložit parametry nastavení ELVORu"); }
-QString saveDialogFilter() { return setParamText("SaveFilter", "Nastavení Elvor 20 *.e20|*.e20"); }
-QString openDialogTitle() { return setParamText("OpenTitle", "Nastavit parametry nastavení ELVORu uložené v souboru"); }
-QString openDialogFilter() { return setParamText("OpenFilter", "Nastavení ELVORu  *.e20|*.e20"); }
+QString saveDialogTitle() { return setParamText("SaveTitle"); }
+QString saveDialogFilter() { return setParamText("SaveFilter"); }
+QString openDialogTitle() { return setParamText("OpenTitle"); }
+QString openDialogFilter() { return setParamText("OpenFilter"); }
 
 QString parameterFileNameFor(const QString &serial)
 {
@@ -82,8 +81,7 @@ QString saveParametersCommand(DeviceCommands &commands, Settings &settings, Prom
         settings.AdresarHW.Adresar = path;
         saveParameters(commands, image, path);
         prompter.message(Prompter::Icon::Information,
-                         langText(QStringLiteral("Main"), QStringLiteral("KonfiguraceUlozenaDoSouboru"),
-                                  QStringLiteral("Konfigurace ELVORu je načtena a uložena do souboru"))
+                         registeredText(QStringLiteral("Main"), QStringLiteral("KonfiguraceUlozenaDoSouboru"))
                              + QStringLiteral("\r\n") + path);
         return path;
     } catch (const ElvorError &e) {

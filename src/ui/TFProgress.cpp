@@ -1,8 +1,7 @@
 #include "ui/TFProgress.h"
 
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,26 +15,24 @@ namespace {
 const TextRegistration texts{
     {"Progress", "Caption", "Příprava dat"},
 };
+// The percentage is a value, not a text of the language file.
+const WindowBuilder kUi(QStringLiteral("Progress"), {{QStringLiteral("LProgress"), QString()}});
 } // namespace
 
 TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FProgress"));
-    setWindowTitle(QStringLiteral("Příprava dat"));
+    kUi.nameWindow(this, "FProgress");
     auto *column = new QVBoxLayout(this);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar = kUi.named<QProgressBar>("ProgressBar", this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
     ProgressBar->setValue(0);
     column->addWidget(ProgressBar);
-    LProgress = new QLabel(QStringLiteral("0 %"), this);
-    LProgress->setObjectName(QStringLiteral("LProgress"));
+    LProgress = kUi.named<QLabel>("LProgress", QStringLiteral("0 %"), this);
     LProgress->setAlignment(Qt::AlignCenter);
     column->addWidget(LProgress);
     setMinimumWidth(320);
-    // The percentage is a value, not a text of the language file.
-    applyWindowTexts(this, QStringLiteral("Progress"), {{QStringLiteral("LProgress"), QString()}});
+    kUi.applyTexts(this);
 }
 
 void TFProgress::progressStart(qint32 start, qint32 length)

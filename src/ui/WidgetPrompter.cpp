@@ -1,6 +1,6 @@
 #include "ui/WidgetPrompter.h"
 
-#include "base/Texts.h"
+#include "base/ResourceConsts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -11,20 +11,15 @@ namespace elvor {
 
 namespace {
 
-QString resourceText(const char *key, const char *czech)
-{
-    return langText(QStringLiteral("ResourceConsts"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
-
 QString defaultTitle(Prompter::Icon icon)
 {
     switch (icon) {
-    case Prompter::Icon::Warning: return resourceText("rs_SMsgDlgWarning", "Varování");
-    case Prompter::Icon::Error: return resourceText("rs_SMsgDlgError", "Chyba");
-    case Prompter::Icon::Question: return resourceText("rs_SMsgDlgConfirm", "Ověření");
+    case Prompter::Icon::Warning: return platformText("rs_SMsgDlgWarning");
+    case Prompter::Icon::Error: return platformText("rs_SMsgDlgError");
+    case Prompter::Icon::Question: return platformText("rs_SMsgDlgConfirm");
     case Prompter::Icon::Information: break;
     }
-    return resourceText("rs_SMsgDlgInformation", "Zpráva");
+    return platformText("rs_SMsgDlgInformation");
 }
 
 QMessageBox::Icon boxIcon(Prompter::Icon icon)
@@ -55,7 +50,7 @@ QString qtFilter(const QString &filter)
 void WidgetPrompter::message(Icon icon, const QString &text, const QString &title)
 {
     QMessageBox box(boxIcon(icon), title.isEmpty() ? defaultTitle(icon) : title, text, QMessageBox::NoButton, parent_);
-    box.addButton(resourceText("rs_SMsgDlgOK", "OK"), QMessageBox::AcceptRole);
+    box.addButton(platformText("rs_SMsgDlgOK"), QMessageBox::AcceptRole);
     box.exec();
 }
 
@@ -63,25 +58,25 @@ Prompter::Answer WidgetPrompter::ask(Icon icon, const QString &text, Buttons but
 {
     QMessageBox box(boxIcon(icon), title.isEmpty() ? defaultTitle(icon) : title, text, QMessageBox::NoButton, parent_);
     QHash<QAbstractButton *, Answer> answers;
-    auto add = [&](const char *key, const char *czech, QMessageBox::ButtonRole role, Answer a) {
-        answers.insert(box.addButton(resourceText(key, czech), role), a);
+    auto add = [&](const char *key, QMessageBox::ButtonRole role, Answer a) {
+        answers.insert(box.addButton(platformText(key), role), a);
     };
     switch (buttons) {
     case Buttons::Ok:
-        add("rs_SMsgDlgOK", "OK", QMessageBox::AcceptRole, Answer::Ok);
+        add("rs_SMsgDlgOK", QMessageBox::AcceptRole, Answer::Ok);
         break;
     case Buttons::OkCancel:
-        add("rs_SMsgDlgOK", "OK", QMessageBox::AcceptRole, Answer::Ok);
-        add("rs_SMsgDlgCancel", "Zpět", QMessageBox::RejectRole, Answer::Cancel);
+        add("rs_SMsgDlgOK", QMessageBox::AcceptRole, Answer::Ok);
+        add("rs_SMsgDlgCancel", QMessageBox::RejectRole, Answer::Cancel);
         break;
     case Buttons::YesNo:
-        add("rs_SMsgDlgYes", "&Ano", QMessageBox::YesRole, Answer::Yes);
-        add("rs_SMsgDlgNo", "&Ne", QMessageBox::NoRole, Answer::No);
+        add("rs_SMsgDlgYes", QMessageBox::YesRole, Answer::Yes);
+        add("rs_SMsgDlgNo", QMessageBox::NoRole, Answer::No);
         break;
     case Buttons::YesNoCancel:
-        add("rs_SMsgDlgYes", "&Ano", QMessageBox::YesRole, Answer::Yes);
-        add("rs_SMsgDlgNo", "&Ne", QMessageBox::NoRole, Answer::No);
-        add("rs_SMsgDlgCancel", "Zpět", QMessageBox::RejectRole, Answer::Cancel);
+        add("rs_SMsgDlgYes", QMessageBox::YesRole, Answer::Yes);
+        add("rs_SMsgDlgNo", QMessageBox::NoRole, Answer::No);
+        add("rs_SMsgDlgCancel", QMessageBox::RejectRole, Answer::Cancel);
         break;
     }
     box.exec();

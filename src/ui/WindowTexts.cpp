@@ -1,5 +1,6 @@
 #include "ui/WindowTexts.h"
 
+#include "base/TextRegistry.h"
 #include "base/Texts.h"
 
 #include <QAbstractButton>
@@ -13,28 +14,83 @@ namespace elvor {
 
 namespace {
 
-// The caption of a control that takes one, through its getter and setter. Whether the control
-// was built with a caption: one built blank shows values.
-template <typename T>
-bool applyCaption(T *object, QString (T::*get)() const, void (T::*set)(const QString &), const QString &section,
-                  const QString &key)
+// Buttons, labels and actions show a text, group boxes and menus a title; a separator shows
+// nothing.
+bool hasCaption(const QObject *o)
 {
-    const QString builtWith = (object->*get)();
-    (object->*set)(langText(section, key, builtWith));
-    return !builtWith.trimmed().isEmpty();
+    if (auto *a = qobject_cast<const QAction *>(o))
+        return !a->isSeparator();
+    return qobject_cast<const QAbstractButton *>(o) || qobject_cast<const QLabel *>(o)
+           || qobject_cast<const QGroupBox *>(o) || qobject_cast<const QMenu *>(o);
 }
 
-void applyHint(QWidget *widget, QAction *action, const QString &section, const QString &key)
+QString captionOf(const QObject *o)
 {
-    const QString hintKey = QLatin1Char('H') + key;
-    if (widget) {
-        const QString hint = langText(section, hintKey, widget->toolTip());
+    if (auto *b = qobject_cast<const QAbstractButton *>(o))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(o))
+        return l->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(o))
+        return g->title();
+    if (auto *m = qobject_cast<const QMenu *>(o))
+        return m->title();
+    return qobject_cast<const QAction *>(o)->text();
+}
+
+void setCaption(QObject *o, const QString &text)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        b->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(o))
+        g->setTitle(text);
+    else if (auto *m = qobject_cast<QMenu *>(o))
+        m->setTitle(text);
+    else
+        qobject_cast<QAction *>(o)->setText(text);
+}
+
+// A widget's hint is its tool tip, an action's the text it puts in the status line.
+QString hintOf(const QObject *o)
+{
+    if (auto *w = qobject_cast<const QWidget *>(o))
+        return w->toolTip();
+    return qobject_cast<const QAction *>(o)->statusTip();
+}
+
+void setHint(QObject *o, const QString &hint)
+{
+    if (auto *w = qobject_cast<QWidget *>(o))
+        w->setToolTip(hint);
+    else
+        qobject_cast<QAction *>(o)->setStatusTip(hint);
+}
+
+// The fallback of a text missing from the language file: the control's own text, or with
+// `registered` the Czech default registered with the key where there is one.
+QString fallback(const QString &section, const QString &key, const QString &own, bool registered)
+{
+    const TextRegistry &registry = TextRegistry::instance();
+    return registered && registry.contains(section, key) ? registry.czechDefault(section, key) : own;
+}
+
+void applyTexts(QObject *o, const QString &section, const QString &key, bool registered)
+{
+    if (key.isEmpty())
+        return;
+    if (hasCaption(o)) {
+        // A control built without a caption (and with no registered one) shows values.
+        const QString builtWith = fallback(section, key, captionOf(o), registered);
+        setCaption(o, langText(section, key, builtWith));
+        if (!builtWith.trimmed().isEmpty())
+            o->setProperty(LanguageKeyProperty, QString(section + QLatin1Char('/') + key));
+    }
+    if (qobject_cast<QWidget *>(o) || qobject_cast<QAction *>(o)) {
+        const QString hintKey = QLatin1Char('H') + key;
+        const QString hint = langText(section, hintKey, fallback(section, hintKey, hintOf(o), registered));
         if (!hint.isEmpty())
-            widget->setToolTip(hint);
-    } else if (action) {
-        const QString hint = langText(section, hintKey, action->statusTip());
-        if (!hint.isEmpty())
-            action->setStatusTip(hint);
+            setHint(o, hint);
     }
 }
 
@@ -49,27 +105,13 @@ void applyWindowTexts(QWidget *window, const QString &section, const QHash<QStri
         const QString name = o->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
             continue;
-        const QString key = keys.value(name, name);
-        if (key.isEmpty())
-            continue;
-        auto *widget = qobject_cast<QWidget *>(o);
-        auto *action = qobject_cast<QAction *>(o);
-        bool caption = false;
-        if (auto *b = qobject_cast<QAbstractButton *>(o))
-            caption = applyCaption(b, &QAbstractButton::text, &QAbstractButton::setText, section, key);
-        else if (auto *l = qobject_cast<QLabel *>(o))
-            caption = applyCaption(l, &QLabel::text, &QLabel::setText, section, key);
-        else if (auto *g = qobject_cast<QGroupBox *>(o))
-            caption = applyCaption(g, &QGroupBox::title, &QGroupBox::setTitle, section, key);
-        else if (auto *m = qobject_cast<QMenu *>(o))
-            caption = applyCaption(m, &QMenu::title, &QMenu::setTitle, section, key);
-        else if (action && !action->isSeparator())
-            caption = applyCaption(action, &QAction::text, &QAction::setText, section, key);
-        if (widget || action)
-            applyHint(widget, action, section, key);
-        if (caption)
-            o->setProperty(LanguageKeyProperty, QString(section + QLatin1Char('/') + key));
+        applyTexts(o, section, keys.value(name, name), false);
     }
+}
+
+void applyControlTexts(QObject *control, const QString &section, const QString &key)
+{
+    applyTexts(control, section, key, true);
 }
 
 } // namespace elvor

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+class QObject;
 class QWidget;
 
 namespace elvor {
@@ -18,6 +19,11 @@ namespace elvor {
 // with LanguageSectionProperty, so that what a window shows can be traced to its keys. A control
 // built without a caption (empty or blank) shows values (a time, a count) and is not marked.
 void applyWindowTexts(QWidget *window, const QString &section, const QHash<QString, QString> &keys = {});
+
+// Gives one control its caption and hint from the section as applyWindowTexts does, except that
+// a text missing from the language file falls back to the Czech default registered with the key
+// (where there is one) instead of what the control shows.
+void applyControlTexts(QObject *control, const QString &section, const QString &key);
 
 inline constexpr char LanguageKeyProperty[] = "languageKey";
 inline constexpr char LanguageSectionProperty[] = "languageSection";

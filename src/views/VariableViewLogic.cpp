@@ -1,7 +1,7 @@
 #include "views/VariableViewLogic.h"
 
 #include "base/Prompter.h"
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "base/Errors.h"
 #include "device/DeviceClock.h"
 #include "model/PkTime.h"
@@ -57,8 +57,7 @@ void VariableViewLogic::load()
     CatalogueReader reader(commands_);
     const QStringList names = reader.readNames(group());
     if (names.isEmpty() && member_.refuseEmptyNames) {
-        throw InputError(langText(QStringLiteral("Common"), QStringLiteral("NejsouData"),
-                                  QStringLiteral("ELVOR neobsahuje tato data")));
+        throw InputError(registeredText(QStringLiteral("Common"), QStringLiteral("NejsouData")));
     }
     QList<Row> rows;
     rows.reserve(names.size());
@@ -117,12 +116,10 @@ bool VariableViewLogic::write(const QStringList &valueTexts)
         bits.append(parseVariableValue(valueTexts.value(i)));
 
     if (member_.confirmSumsReset) {
-        const QString first = langText(QStringLiteral("LangStr"), QStringLiteral("SumaSeSmazePokracovat"),
-                                       QStringLiteral("Nastavením se vynulují všechny sumy !! Pokračovat?"));
+        const QString first = registeredText(QStringLiteral("LangStr"), QStringLiteral("SumaSeSmazePokracovat"));
         if (prompter().ask(Prompter::Icon::Warning, first, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             return false;
-        const QString second = langText(QStringLiteral("LangStr"), QStringLiteral("SkutecneDataNepotrebujete"),
-                                        QStringLiteral("Skutečně stará data nepotřebujete?"));
+        const QString second = registeredText(QStringLiteral("LangStr"), QStringLiteral("SkutecneDataNepotrebujete"));
         if (prompter().ask(Prompter::Icon::Question, second, Prompter::Buttons::YesNo) != Prompter::Answer::No)
             return false;
     }

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void unreadableFileKeepsTheTextsInForce();
     void changingTheLanguage_data();
     void changingTheLanguage();
+    void registeredTextNeedsOnlyTheKey_data();
+    void registeredTextNeedsOnlyTheKey();
     void platformTexts_data();
     void platformTexts();
     void platformTextsAreComplete();
@@ -218,6 +220,31 @@ void TestLanguage::changingTheLanguage()
     QCOMPARE(result.message, message);
     QCOMPARE(settings.Main.Language, language);
     QCOMPARE(langText(QStringLiteral("LangStr"), QStringLiteral("ElvorNeodpovida"), kElvorNeodpovida), elvorNeodpovida);
+}
+
+void TestLanguage::registeredTextNeedsOnlyTheKey_data()
+{
+    QTest::addColumn<QString>("fileLine");   // a line of section TTestOkno, or none
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("registered default") << "" << "TTestOkno" << "Caption" << "Zkušební okno";
+    QTest::newRow("language file first") << "Caption=Test window" << "TTestOkno" << "Caption" << "Test window";
+    QTest::newRow("key in another case") << "" << "ttestokno" << "CAPTION" << "Zkušební okno";
+    QTest::newRow("first registration wins") << "" << "Common" << "Close" << "&Zavřít";
+    QTest::newRow("never registered") << "" << "TTestOkno" << "LNic" << "";
+    QTest::newRow("never registered, in the file") << "LNic=Nothing" << "TTestOkno" << "LNic" << "Nothing";
+}
+
+void TestLanguage::registeredTextNeedsOnlyTheKey()
+{
+    QFETCH(QString, fileLine);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    writeAll(programDir_.filePath(QStringLiteral("test.lang")), "[TTestOkno]\r\n" + fileLine.toUtf8() + "\r\n");
+    loadLanguage(QStringLiteral("test.lang"));
+    QCOMPARE(registeredText(section, key), text);
 }
 
 void TestLanguage::platformTexts_data()

@@ -1,9 +1,8 @@
 #include "app/ui/HexConverterWindow.h"
 
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "base/Errors.h"
 #include "model/HexConverters.h"
 
@@ -39,22 +38,15 @@ const TextRegistration kTexts{
 };
 
 using Kind = HexConverterWindow::Kind;
-const HexConverterWindow::Row kHexFloat{"TCHexFloat", "HEX -> Single float", Kind::HexToText, 4, "EHex", "Efloat",
-                                         &hexToSingleText, nullptr};
-const HexConverterWindow::Row kHexDouble{"TCHexDouble", "HEX -> Double float", Kind::HexToText, 8, "EHex", "Efloat",
-                                          &hexToDoubleText, nullptr};
-const HexConverterWindow::Row kHexExtended{"TCHexExtended", "HEX -> Extended float", Kind::HexToText, 10, "EHex",
-                                            "Efloat", &hexToExtendedText, nullptr};
-const HexConverterWindow::Row kHexDosCas{"TCHexDosCas", "HEX -> pkTime ELVOR ", Kind::HexToText, 4, "EHex", "ECas",
-                                          &hexToPkTimeText, nullptr};
-const HexConverterWindow::Row kFloatHex{"TCFloatHEX", "Single Float -> HEX", Kind::TextToHex, 4, "Efloat", "EHex",
-                                         &singleTextToHex, nullptr};
-const HexConverterWindow::Row kDoubleHex{"TCDoubleHEX", "Double float -> HEX", Kind::TextToHex, 8, "Efloat", "EHex",
-                                          &doubleTextToHex, nullptr};
-const HexConverterWindow::Row kExtendedHex{"TCExtendedHEX", "Extended float -> HEX", Kind::TextToHex, 10, "Efloat",
-                                            "EHex", &extendedTextToHex, nullptr};
-const HexConverterWindow::Row kPkTimeHex{"TCpkTimeHEX", "pkTime ELVOR -> HEX", Kind::PkTimeToHex, 4, "ECas", "EHex",
-                                          nullptr, &pkTimeTextToHex};
+using Row = HexConverterWindow::Row;
+const Row kHexFloat{"TCHexFloat", Kind::HexToText, 4, "EHex", "Efloat", &hexToSingleText, nullptr};
+const Row kHexDouble{"TCHexDouble", Kind::HexToText, 8, "EHex", "Efloat", &hexToDoubleText, nullptr};
+const Row kHexExtended{"TCHexExtended", Kind::HexToText, 10, "EHex", "Efloat", &hexToExtendedText, nullptr};
+const Row kHexDosCas{"TCHexDosCas", Kind::HexToText, 4, "EHex", "ECas", &hexToPkTimeText, nullptr};
+const Row kFloatHex{"TCFloatHEX", Kind::TextToHex, 4, "Efloat", "EHex", &singleTextToHex, nullptr};
+const Row kDoubleHex{"TCDoubleHEX", Kind::TextToHex, 8, "Efloat", "EHex", &doubleTextToHex, nullptr};
+const Row kExtendedHex{"TCExtendedHEX", Kind::TextToHex, 10, "Efloat", "EHex", &extendedTextToHex, nullptr};
+const Row kPkTimeHex{"TCpkTimeHEX", Kind::PkTimeToHex, 4, "ECas", "EHex", nullptr, &pkTimeTextToHex};
 
 // "byte  0      1     2     3   ": the column of each byte above its pair in the mask.
 QString byteRuler(int bytes)
@@ -65,10 +57,9 @@ QString byteRuler(int bytes)
     return s + QStringLiteral("   ");
 }
 
-QLineEdit *field(const char *name, QWidget *parent)
+QLineEdit *field(const WindowBuilder &ui, const char *name, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
+    auto *e = ui.named<QLineEdit>(name, parent);
     e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return e;
 }
@@ -78,19 +69,19 @@ QLineEdit *field(const char *name, QWidget *parent)
 HexConverterWindow::HexConverterWindow(const Row &row, QWidget *parent) : QWidget(parent, Qt::Window), row_(row)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QLatin1String(row.className));
-    setWindowTitle(QString::fromUtf8(row.caption));
+    // The ruler above the byte pairs is a fixed layout, not a text of the language file.
+    const WindowBuilder ui(QLatin1String(row.className + 1), {{QStringLiteral("LByte"), QString()}});
+    ui.nameWindow(this, row.className);
     auto *layout = new QGridLayout(this);
 
-    input_ = field(row.inputName, this);
+    input_ = field(ui, row.inputName, this);
     if (row.kind == Kind::HexToText) {
         // Byte pairs separated by blanks; the mask takes hexadecimal digits only.
         QStringList pairs;
         for (int i = 0; i < row.bytes; ++i)
             pairs.append(QStringLiteral("HH"));
         input_->setInputMask(pairs.join(QLatin1Char(' ')) + QStringLiteral(";_"));
-        auto *ruler = new QLabel(byteRuler(row.bytes), this);
-        ruler->setObjectName(QStringLiteral("LByte"));
+        auto *ruler = ui.named<QLabel>("LByte", byteRuler(row.bytes), this);
         ruler->setFont(input_->font());
         layout->addWidget(ruler, 0, 0);
     } else {
@@ -102,23 +93,21 @@ HexConverterWindow::HexConverterWindow(const Row &row, QWidget *parent) : QWidge
     if (row.kind == Kind::PkTimeToHex) {
         input_->setText(QStringLiteral("14:36:07"));
         input_->setValidator(nullptr);
-        date_ = field("EDat", this);
+        date_ = field(ui, "EDat", this);
         date_->setText(QStringLiteral("12.9.2013"));
         layout->addWidget(date_, 2, 0);
         date_->installEventFilter(this);
     }
     input_->installEventFilter(this);
 
-    convert_ = new QPushButton(registeredText(row.className + 1, "BConvert"), this);
-    convert_->setObjectName(QStringLiteral("BConvert"));
+    convert_ = ui.named<QPushButton>("BConvert", QStringLiteral("Convert"), this);
     layout->addWidget(convert_, 1, 1);
-    output_ = field(row.outputName, this);
+    output_ = field(ui, row.outputName, this);
     output_->setReadOnly(true);
     layout->addWidget(output_, 3, 0, 1, 2);
     resize(row.bytes >= 8 ? 460 : 320, sizeHint().height());
 
-    // The ruler above the byte pairs is a fixed layout, not a text of the language file.
-    applyWindowTexts(this, QString::fromLatin1(row.className + 1), {{QStringLiteral("LByte"), QString()}});
+    ui.applyTexts(this);
     connect(convert_, &QPushButton::clicked, this, &HexConverterWindow::convertClick);
 }
 

@@ -18,7 +18,6 @@ public:
     enum class Kind { HexToText, TextToHex, PkTimeToHex };
     struct Row {
         const char *className;     // "TCHexFloat": object name and language section without "T"
-        const char *caption;       // Czech default of the section's Caption
         Kind kind;
         int bytes;                 // byte pairs of a hexadecimal input
         const char *inputName;

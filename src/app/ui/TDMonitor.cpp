@@ -2,7 +2,7 @@
 
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -18,6 +18,7 @@ const TextRegistration texts{
     {"Monitor", "BSmazat", "&Smazat"},
     {"Monitor", "HBSmazat", "Smazání výpisu"},
 };
+const WindowBuilder kUi(QStringLiteral("Monitor"));
 
 // A monitor left open through a long archive readout must not grow without end: the oldest
 // lines give way (a frame takes four lines).
@@ -26,11 +27,9 @@ constexpr int kMaxLines = 200000;
 
 TDMonitor::TDMonitor(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("DMonitor"));
-    setWindowTitle(QStringLiteral("Monitor communications"));
+    kUi.nameWindow(this, "DMonitor");
     auto *column = new QVBoxLayout(this);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = kUi.named<QPlainTextEdit>("Memo1", this);
     Memo1->setReadOnly(true);
     Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -40,14 +39,10 @@ TDMonitor::TDMonitor(QWidget *parent) : QDialog(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BSmazat = new QPushButton(QStringLiteral("&Smazat"), this);
-    BSmazat->setObjectName(QStringLiteral("BSmazat"));
-    BSmazat->setToolTip(QStringLiteral("Smazání výpisu"));
+    BSmazat = kUi.named<QPushButton>("BSmazat", this);
     BSmazat->setAutoDefault(false);
     buttons->addWidget(BSmazat);
-    BClose = new QPushButton(QStringLiteral("&Zavřít"), this);
-    BClose->setObjectName(QStringLiteral("BClose"));
-    BClose->setToolTip(QStringLiteral("Zavření okna"));
+    BClose = kUi.closeButton("BClose", this);
     BClose->setAutoDefault(false);
     buttons->addWidget(BClose);
     column->addLayout(buttons);
@@ -55,7 +50,7 @@ TDMonitor::TDMonitor(QWidget *parent) : QDialog(parent)
     connect(BSmazat, &QPushButton::clicked, Memo1, &QPlainTextEdit::clear);
     connect(BClose, &QPushButton::clicked, this, &QWidget::hide);
 
-    applyWindowTexts(this, QStringLiteral("Monitor"));
+    kUi.applyTexts(this);
     BClose->setText(langText(QStringLiteral("Common"), QStringLiteral("Close"), BClose->text()));
     BClose->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), BClose->toolTip()));
     resize(720, 420);

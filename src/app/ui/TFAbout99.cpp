@@ -1,14 +1,13 @@
 #include "app/ui/TFAbout99.h"
 
 #include "base/Folders.h"
+#include "base/Language.h"
 #include "base/Prompter.h"
 #include "app/ProgramVersion.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "app/UpdateCheck.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -34,17 +33,13 @@ const TextRegistration kTexts{
     {"About", "LNapoveda", "Nápověda:"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("About", key);
-}
-
-QLabel *namedLabel(const QString &text, const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
+// The update button's key is the short form of its name; the version, program name, help file
+// and address are values, not texts of the language file.
+const WindowBuilder kUi(QStringLiteral("About"), {{QStringLiteral("BUpDate"), QStringLiteral("BAktualizace")},
+                                                 {QStringLiteral("LVerzeCislo"), QString()},
+                                                 {QStringLiteral("LNazev"), QString()},
+                                                 {QStringLiteral("LHelpFile"), QString()},
+                                                 {QStringLiteral("LHomePage"), QString()}});
 
 } // namespace
 
@@ -52,36 +47,31 @@ TFAbout99::TFAbout99(Settings &settings, QWidget *parent)
     : QDialog(parent), settings_(settings), downloadFolder_(DocumentsFolder()),
       openUrl_([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
-    setObjectName(QStringLiteral("TFAbout99"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TFAbout99");
 
-    auto *name = namedLabel(QStringLiteral("QVS82002"), "LNazev", this);
+    auto *name = kUi.named<QLabel>("LNazev", QStringLiteral("QVS82002"), this);
     QFont big = name->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
     name->setFont(big);
-    auto *verze = namedLabel(t("Verze"), "Verze", this);
-    auto *version = namedLabel(programVersion().text(), "LVerzeCislo", this);
-    auto *jazyk = namedLabel(t("LJazyk"), "LJazyk", this);
-    auto *language = namedLabel(t("language"), "language", this);
-    auto *languageVersion = namedLabel(t("verzeLanguage"), "verzeLanguage", this);
-    auto *preklad = namedLabel(t("Preklad"), "Preklad", this);
-    preklad->setToolTip(t("HPreklad"));
-    auto *napoveda = namedLabel(t("LNapoveda"), "LNapoveda", this);
-    auto *help = namedLabel(langText(QStringLiteral("LanguageHelp"), QStringLiteral("Help"), QStringLiteral("QVS82002.chm")),
-                            "LHelpFile", this);
-    homePage_ = namedLabel(settings_.url.HomePage, "LHomePage", this);
+    auto *verze = kUi.label("Verze", this);
+    auto *version = kUi.named<QLabel>("LVerzeCislo", programVersion().text(), this);
+    auto *jazyk = kUi.label("LJazyk", this);
+    auto *language = kUi.label("language", this);
+    auto *languageVersion = kUi.label("verzeLanguage", this);
+    auto *preklad = kUi.label("Preklad", this);
+    auto *napoveda = kUi.label("LNapoveda", this);
+    auto *help = kUi.named<QLabel>("LHelpFile", helpFileName(), this);
+    homePage_ = kUi.named<QLabel>("LHomePage", settings_.url.HomePage, this);
     homePage_->setCursor(Qt::PointingHandCursor);
     QFont link = homePage_->font();
     link.setUnderline(true);
     homePage_->setFont(link);
     homePage_->installEventFilter(this);
 
-    update_ = new QPushButton(t("BAktualizace"), this);
-    update_->setObjectName(QStringLiteral("BUpDate"));
+    update_ = kUi.named<QPushButton>("BUpDate", this);
     update_->setAutoDefault(false);
-    auto *ok = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("BOk"), QStringLiteral("&Ok")), this);
-    ok->setObjectName(QStringLiteral("BOk"));
+    auto *ok = kUi.named<QPushButton>("BOk", registeredText(QStringLiteral("Common"), QStringLiteral("BOk")), this);
     ok->setDefault(true);
 
     auto *grid = new QGridLayout;
@@ -103,13 +93,7 @@ TFAbout99::TFAbout99(Settings &settings, QWidget *parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    // The update button's key is the short form of its name; the version, program name, help
-    // file and address are values, not texts of the language file.
-    applyWindowTexts(this, QStringLiteral("About"), {{QStringLiteral("BUpDate"), QStringLiteral("BAktualizace")},
-                                                     {QStringLiteral("LVerzeCislo"), QString()},
-                                                     {QStringLiteral("LNazev"), QString()},
-                                                     {QStringLiteral("LHelpFile"), QString()},
-                                                     {QStringLiteral("LHomePage"), QString()}});
+    kUi.applyTexts(this);
 
     connect(update_, &QPushButton::clicked, this, &TFAbout99::updateClick);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -7,9 +7,9 @@
 #include "base/ReportErrors.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "app/ui/AppContext.h"
 #include "ui/StatusPanel.h"
+#include "ui/WindowBuilder.h"
 #include "ui/WindowTexts.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
@@ -57,6 +57,12 @@ struct MenuEntry {
     unsigned flags;
 };
 
+// Captions that numbered items share; the number follows as the item's suffix.
+const char kUserMenu[] = "Menu uživatel";
+const char kTelegram[] = "M-Bus telegram Linka";
+const char kCurrentOutput[] = "Proudový výstup";
+const char kPulseOutput[] = "Impulsní výstup";
+
 using K = MenuEntry;
 const MenuEntry kMenus[] = {
     {K::Menu, nullptr, "MNastaveni", "Nastavení", nullptr, 0},
@@ -69,28 +75,28 @@ const MenuEntry kMenus[] = {
     {K::Item, "MNastaveni", "Elvor", "Elvor...", nullptr, 0},
     {K::Separator, "MNastaveni", nullptr, nullptr, nullptr, 0},
     {K::Item, "MNastaveni", "Nzevokruhu1", "Název okruhu...", nullptr, 0},
-    {K::Item, "MNastaveni", "MenuUzivatel1", "Menu uživatel", " 1...", 0},
-    {K::Item, "MNastaveni", "MenuUzivatel2", "Menu uživatel", " 2...", 0},
-    {K::Item, "MNastaveni", "MenuUzivatel3", "Menu uživatel", " 3...", 0},
+    {K::Item, "MNastaveni", "MenuUzivatel1", kUserMenu, " 1...", 0},
+    {K::Item, "MNastaveni", "MenuUzivatel2", kUserMenu, " 2...", 0},
+    {K::Item, "MNastaveni", "MenuUzivatel3", kUserMenu, " 3...", 0},
     {K::Item, "MNastaveni", "Chybovhlen1", "Chybové hlášení...", nullptr, 0},
     {K::Separator, "MNastaveni", nullptr, nullptr, nullptr, 0},
-    {K::Item, "MNastaveni", "MBustelegramLinkaA1", "M-Bus telegram Linka", " A...", 0},
-    {K::Item, "MNastaveni", "MBustelegramLinkaB1", "M-Bus telegram Linka", " B...", 0},
-    {K::Item, "MNastaveni", "MBustelegramLinkaC1", "M-Bus telegram Linka", " C...", 0},
-    {K::Item, "MNastaveni", "MBustelegramLinkaD1", "M-Bus telegram Linka", " D...", 0},
+    {K::Item, "MNastaveni", "MBustelegramLinkaA1", kTelegram, " A...", 0},
+    {K::Item, "MNastaveni", "MBustelegramLinkaB1", kTelegram, " B...", 0},
+    {K::Item, "MNastaveni", "MBustelegramLinkaC1", kTelegram, " C...", 0},
+    {K::Item, "MNastaveni", "MBustelegramLinkaD1", kTelegram, " D...", 0},
     {K::Item, "MNastaveni", "ModBusRTULinkaA1", "ModBus-RTU Linka A...", nullptr, 0},
     {K::Item, "MNastaveni", "ModBusRTULinkaB1", "ModBus-RTU Linka B...", nullptr, 0},
     {K::Item, "MNastaveni", "ModBusRTULinkaC1", "ModBus-RTU Linka C...", nullptr, 0},
     {K::Item, "MNastaveni", "ModBusRTULinkaD1", "ModBus-RTU Linka D...", nullptr, 0},
     {K::Separator, "MNastaveni", nullptr, nullptr, nullptr, 0},
-    {K::Item, "MNastaveni", "Vystup1", "Proudový výstup", " 1 ...", 0},
-    {K::Item, "MNastaveni", "Vystup2", "Proudový výstup", " 2 ...", 0},
-    {K::Item, "MNastaveni", "Vystup3", "Proudový výstup", " 3 ...", 0},
-    {K::Item, "MNastaveni", "Vystup4", "Proudový výstup", " 4 ...", 0},
-    {K::Item, "MNastaveni", "IOutVystup1", "Impulsní výstup", " 1 ...", 0},
-    {K::Item, "MNastaveni", "IOutVystup2", "Impulsní výstup", " 2 ...", 0},
-    {K::Item, "MNastaveni", "IOutVystup3", "Impulsní výstup", " 3 ...", 0},
-    {K::Item, "MNastaveni", "IOutVystup4", "Impulsní výstup", " 4 ...", 0},
+    {K::Item, "MNastaveni", "Vystup1", kCurrentOutput, " 1 ...", 0},
+    {K::Item, "MNastaveni", "Vystup2", kCurrentOutput, " 2 ...", 0},
+    {K::Item, "MNastaveni", "Vystup3", kCurrentOutput, " 3 ...", 0},
+    {K::Item, "MNastaveni", "Vystup4", kCurrentOutput, " 4 ...", 0},
+    {K::Item, "MNastaveni", "IOutVystup1", kPulseOutput, " 1 ...", 0},
+    {K::Item, "MNastaveni", "IOutVystup2", kPulseOutput, " 2 ...", 0},
+    {K::Item, "MNastaveni", "IOutVystup3", kPulseOutput, " 3 ...", 0},
+    {K::Item, "MNastaveni", "IOutVystup4", kPulseOutput, " 4 ...", 0},
     {K::Separator, "MNastaveni", nullptr, nullptr, nullptr, 0},
     {K::Menu, "MNastaveni", "SetZemniPlyn", "Složení plynu/Archiv změn...", nullptr, 0},
     {K::Item, "SetZemniPlyn", "ZemPlynParametry", "&Parametry složení plynu...", nullptr, 0},
@@ -241,18 +247,7 @@ const TextEntry kMessages[] = {
     {"Main", "StrNapovedaNenalezena", "Soubor nápovědy nebyl nalezen:"},
 };
 
-QString text(const char *key, const char *czech)
-{
-    return langText(kSection, QString::fromLatin1(key), QString::fromUtf8(czech));
-}
-
-QString messageText(const char *key)
-{
-    for (const TextEntry &e : kMessages)
-        if (qstrcmp(e.key, key) == 0)
-            return text(e.key, e.czechDefault);
-    return QString::fromLatin1(key);
-}
+const WindowBuilder kUi(kSection);
 
 // Registers every key of the window with its Czech default for the language template.
 const struct MainTexts {
@@ -286,15 +281,13 @@ QString plainCaption(QString caption)
 TFMain99::TFMain99(AppContext &context, const StartOptions &options, QWidget *parent)
     : QMainWindow(parent), ctx_(context), options_(options)
 {
-    setObjectName(QStringLiteral("FMain99"));
-    setWindowTitle(text("Caption", "QVS82002 - ELVOR 20"));
+    kUi.nameWindow(this, "FMain99");
     buildMenus();
     buildStrips();
     registerBuiltInHandlers();
     applyServisVisibility(options_.servis);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = kUi.named<QTimer>("Timer1", this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TFMain99::Timer1Timer);
 
@@ -311,15 +304,18 @@ void TFMain99::buildMenus()
         QAction *action = nullptr;
         switch (m.kind) {
         case MenuEntry::Menu: {
-            auto *menu = holder ? holder->addMenu(QString()) : menuBar()->addMenu(QString());
-            menu->setObjectName(QString::fromLatin1(m.name));
+            auto *menu = kUi.named<QMenu>(m.name, holder ? static_cast<QWidget *>(holder) : menuBar());
+            if (holder)
+                holder->addMenu(menu);
+            else
+                menuBar()->addMenu(menu);
             menus_.insert(menu->objectName(), menu);
             action = menu->menuAction();
             break;
         }
         case MenuEntry::Item: {
-            action = holder->addAction(QString());
-            action->setObjectName(QString::fromLatin1(m.name));
+            action = kUi.named<QAction>(m.name, holder);
+            holder->addAction(action);
             action->setCheckable(m.flags & Checkable);
             actions_.insert(action->objectName(), action);
             const QString name = action->objectName();
@@ -348,8 +344,7 @@ void TFMain99::buildStrips()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    Panel1 = new QFrame(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = kUi.named<QFrame>("Panel1", central);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto *tools = new QHBoxLayout(Panel1);
     tools->setContentsMargins(2, 2, 2, 2);
@@ -360,8 +355,7 @@ void TFMain99::buildStrips()
         {QStringLiteral("SpeedButton5"), QStyle::SP_FileDialogContentsView},
     };
     for (const QuickButton &q : kQuickButtons) {
-        auto *b = new QToolButton(Panel1);
-        b->setObjectName(QString::fromLatin1(q.name));
+        auto *b = kUi.named<QToolButton>(q.name, Panel1);
         b->setAutoRaise(true);
         const auto icon = icons.find(b->objectName());
         if (icon != icons.end())
@@ -375,11 +369,9 @@ void TFMain99::buildStrips()
         tools->addWidget(b);
     }
     tools->addStretch(1);
-    Label1 = new QLabel(Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = kUi.label("Label1", Panel1);
     tools->addWidget(Label1);
-    LSerError = new QLabel(QStringLiteral("0"), Panel1);
-    LSerError->setObjectName(QStringLiteral("LSerError"));
+    LSerError = kUi.named<QLabel>("LSerError", QStringLiteral("0"), Panel1);
     LSerError->setMinimumWidth(60);
     tools->addWidget(LSerError);
     SigNet = new StatusPanel(QStringLiteral("SigNet"), Panel1);
@@ -388,8 +380,7 @@ void TFMain99::buildStrips()
     tools->addWidget(SigNet);
     column->addWidget(Panel1);
 
-    PZatez = new QFrame(central);
-    PZatez->setObjectName(QStringLiteral("PZatez"));
+    PZatez = kUi.named<QFrame>("PZatez", central);
     auto *load = new QHBoxLayout(PZatez);
     load->setContentsMargins(0, 0, 0, 0);
     load->setSpacing(1);
@@ -411,8 +402,7 @@ void TFMain99::buildStrips()
     column->addWidget(PZatez);
     column->addStretch(1);
 
-    Panel3 = new QFrame(central);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3 = kUi.named<QFrame>("Panel3", central);
     auto *status = new QHBoxLayout(Panel3);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(1);
@@ -420,13 +410,11 @@ void TFMain99::buildStrips()
     PAdresa->setMinimumWidth(170);
     connect(PAdresa, &StatusPanel::clicked, this, [this] { triggerMenu(QStringLiteral("SetPC")); });
     status->addWidget(PAdresa);
-    PHint = new QLabel(QStringLiteral(" "), Panel3);
-    PHint->setObjectName(QStringLiteral("PHint"));
+    PHint = kUi.named<QLabel>("PHint", QStringLiteral(" "), Panel3);
     PHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto *hintRow = new QHBoxLayout(PHint);
     hintRow->setContentsMargins(1, 1, 1, 1);
-    PStatusOk = new QLabel(PHint);
-    PStatusOk->setObjectName(QStringLiteral("PStatusOk"));
+    PStatusOk = kUi.label("PStatusOk", PHint);
     PStatusOk->setAutoFillBackground(true);
     QPalette lime = PStatusOk->palette();
     lime.setColor(QPalette::Window, PanelColour::Lime);
@@ -475,7 +463,7 @@ void TFMain99::applyTexts()
 {
     // Czech defaults first, so that a language file without some key shows Czech there and not
     // the text of the language used before.
-    setWindowTitle(QString::fromUtf8("QVS82002 - ELVOR 20"));
+    setWindowTitle(TextRegistry::instance().czechDefault(kSection, QStringLiteral("Caption")));
     for (const MenuEntry &m : kMenus) {
         if (m.kind == MenuEntry::Separator)
             continue;
@@ -500,7 +488,7 @@ void TFMain99::applyTexts()
 
     // The menus and the strips only: views shown by the window are its children as well, and
     // they keep their own texts.
-    setWindowTitle(text("Caption", "QVS82002 - ELVOR 20"));
+    setWindowTitle(kUi.text("Caption"));
     applyWindowTexts(menuBar(), kSection);
     // The error counter shows a number, not a text of the language file.
     applyWindowTexts(centralWidget(), kSection, {{QStringLiteral("LSerError"), QString()}});
@@ -509,7 +497,7 @@ void TFMain99::applyTexts()
     for (const MenuEntry &m : kMenus)
         if (m.suffix)
             actions_.value(QString::fromLatin1(m.name))
-                ->setText(text(m.name, m.caption) + QString::fromUtf8(m.suffix));
+                ->setText(kUi.text(m.name) + QString::fromUtf8(m.suffix));
     // Hints of the strips also go to the hint panel of the status line.
     for (QWidget *w : centralWidget()->findChildren<QWidget *>())
         if (!w->toolTip().isEmpty())
@@ -546,7 +534,7 @@ void TFMain99::triggerMenu(const QString &objectName)
 void TFMain99::showNotAvailable(const QString &objectName)
 {
     const QAction *a = actions_.value(objectName);
-    prompter().message(Prompter::Icon::Information, messageText("StrNeniKDispozici"),
+    prompter().message(Prompter::Icon::Information, kUi.text("StrNeniKDispozici"),
                        a ? plainCaption(a->text()) : QString());
 }
 
@@ -637,7 +625,7 @@ void TFMain99::applyStartOptions()
         actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(true);
         collecting_ = true;
         SigNet->setColour(PanelColour::Olive);
-        SigNet->setToolTip(messageText("StrVypnutiSberu"));
+        SigNet->setToolTip(kUi.text("StrVypnutiSberu"));
         SigNet->setStatusTip(SigNet->toolTip());
     }
     actions_.value(QStringLiteral("ZatezProcesoru"))->setChecked(s.Main.StartTestZateze);
@@ -649,7 +637,7 @@ void TFMain99::updateHintDisplay()
     const DeviceLink &link = ctx_.link;
     const PortSettings &ps = link.portSettings();
     PAdresa->setText(link.isOpen() ? linkStateText(ps.name, link.stationAddress(), ps.baudRate, ps.parity)
-                                   : text("PAdresa", "RS485 vypnuta"));
+                                   : kUi.text("PAdresa"));
     const int a = link.stationAddress();
     PAdresa->setColour(a >= 254 ? PanelColour::Aqua : a >= 251 ? PanelColour::Silver : PanelColour::buttonFace());
     PAdresa->repaint();
@@ -659,11 +647,11 @@ void TFMain99::showCollectionState()
 {
     if (collecting_) {
         SigNet->setColour(PanelColour::Olive);
-        SigNet->setToolTip(messageText("StrVypnutiSberu"));
+        SigNet->setToolTip(kUi.text("StrVypnutiSberu"));
     } else {
-        SigNet->setText(text("SigNet", " Sběr dat"));
+        SigNet->setText(kUi.text("SigNet"));
         SigNet->setColour(PanelColour::buttonFace());
-        SigNet->setToolTip(text("HSigNet", "Zapnutí sběru dat"));
+        SigNet->setToolTip(kUi.text("HSigNet"));
     }
     SigNet->setStatusTip(SigNet->toolTip());
     actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(collecting_);
@@ -674,7 +662,7 @@ void TFMain99::toggleCollection()
 {
     if (isBroadcastAddress(ctx_.link.stationAddress())) {
         actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(collecting_);
-        prompter().message(Prompter::Icon::Information, messageText("StrBroadcast"));
+        prompter().message(Prompter::Icon::Information, kUi.text("StrBroadcast"));
         return;
     }
     collecting_ = !collecting_;
@@ -701,8 +689,8 @@ void TFMain99::toggleProcessorLoad()
 void TFMain99::changeLanguageFromMenu()
 {
     const QString current = languageFileName(ctx_.settings.Main.Language);
-    const QString picked = prompter().openFileName(messageText("StrJazykovySoubor"), programFolder() + current,
-                                                   messageText("StrJazykoveSoubory"));
+    const QString picked = prompter().openFileName(kUi.text("StrJazykovySoubor"), programFolder() + current,
+                                                   kUi.text("StrJazykoveSoubory"));
     if (picked.isEmpty())
         return;
     // Only the file name is kept in the settings and the file is looked for beside the program,
@@ -712,7 +700,7 @@ void TFMain99::changeLanguageFromMenu()
         const QFileInfo beside(programFolder() + languageFileName(picked));
         if (!chosen.exists() || !beside.exists() || chosen.canonicalFilePath() != beside.canonicalFilePath()) {
             prompter().message(Prompter::Icon::Warning,
-                               messageText("StrJazykMimoProgram") + QLatin1Char('\n') +
+                               kUi.text("StrJazykMimoProgram") + QLatin1Char('\n') +
                                    QDir::toNativeSeparators(programFolder()));
             return;
         }
@@ -734,7 +722,7 @@ void TFMain99::showHelpContents()
                                              QStringLiteral("pdf")};
     if (name.isEmpty() || !helpSuffixes.contains(file.suffix().toLower()) || !file.isFile()) {
         prompter().message(Prompter::Icon::Information,
-                           messageText("StrNapovedaNenalezena") + QLatin1Char('\n') +
+                           kUi.text("StrNapovedaNenalezena") + QLatin1Char('\n') +
                                QDir::toNativeSeparators(file.absoluteFilePath()));
         return;
     }

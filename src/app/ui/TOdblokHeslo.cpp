@@ -2,8 +2,8 @@
 
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
+#include "device/PasswordChange.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "base/CodePage.h"
@@ -22,44 +22,38 @@ const TextRegistration texts{
     {"OdbHeslo", "Caption", "Zadání hesla ELVORu"},
     {"OdbHeslo", "Napis3", "Zadejte heslo"},
     {"OdbHeslo", "Napis6", "Zadejte metrologické heslo"},
-    {"SetHeslo", "Znaky4", "Elvor20 4 znaky"},
-    {"SetHeslo", "Znaky8", "Elvor29 8 znaků"},
+    {"SetHeslo", "Znaky4", PasswordChange::FourCharacters},
+    {"SetHeslo", "Znaky8", PasswordChange::EightCharacters},
 };
 
-QString t(const char *section, const char *key, const char *czech)
+const WindowBuilder kUi(QStringLiteral("OdbHeslo"));
+
+QString text(const char *section, const char *key)
 {
-    return langText(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(QLatin1String(section), QLatin1String(key));
 }
 } // namespace
 
 TOdblokHeslo::TOdblokHeslo(int returnCode, DeviceCommands &commands, QWidget *parent)
     : QDialog(parent), returnCode_(returnCode), commands_(commands)
 {
-    setObjectName(QStringLiteral("OdblokHeslo"));
-    setWindowTitle(QStringLiteral("Zadání hesla ELVORu"));
+    kUi.nameWindow(this, "OdblokHeslo");
     auto *grid = new QGridLayout(this);
-    LNapis1 = new QLabel(this);
-    LNapis1->setObjectName(QStringLiteral("LNapis1"));
+    LNapis1 = kUi.label("LNapis1", this);
     grid->addWidget(LNapis1, 0, 0, 1, 2);
-    EHeslo = new QLineEdit(this);
-    EHeslo->setObjectName(QStringLiteral("EHeslo"));
+    EHeslo = kUi.named<QLineEdit>("EHeslo", this);
     EHeslo->setEchoMode(QLineEdit::Password);
     EHeslo->setMaxLength(8);
     grid->addWidget(EHeslo, 1, 0, 2, 1);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = kUi.label("Label2", this);
     grid->addWidget(Label2, 1, 1);
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = kUi.label("Label3", this);
     grid->addWidget(Label3, 2, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("&Ok"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BClose = new QPushButton(QStringLiteral("&Zavřít"), this);
-    BClose->setObjectName(QStringLiteral("BClose"));
-    BClose->setToolTip(QStringLiteral("Zavření okna"));
+    BOk = kUi.named<QPushButton>("BOk", text("Common", "BOk"), this);
+    BClose = kUi.closeButton("BClose", this);
     // Enter in the entry sends through returnPressed alone; a default button would send twice.
     for (QPushButton *b : {BOk, BClose}) {
         b->setAutoDefault(false);
@@ -72,14 +66,15 @@ TOdblokHeslo::TOdblokHeslo(int returnCode, DeviceCommands &commands, QWidget *pa
     connect(EHeslo, &QLineEdit::returnPressed, this, &TOdblokHeslo::BOkClick);
     connect(BClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    applyWindowTexts(this, QStringLiteral("OdbHeslo"));
-    LNapis1->setText(returnCode_ == RcMetroPassword ? t("OdbHeslo", "Napis6", "Zadejte metrologické heslo")
-                                                    : t("OdbHeslo", "Napis3", "Zadejte heslo"));
-    Label2->setText(t("SetHeslo", "Znaky4", "Elvor20 4 znaky"));
-    Label3->setText(t("SetHeslo", "Znaky8", "Elvor29 8 znaků"));
-    BOk->setText(t("Common", "BOk", "&Ok"));
-    BClose->setText(t("Common", "Close", "&Zavřít"));
-    BClose->setToolTip(t("Common", "HClose", "Zavření okna"));
+    kUi.applyTexts(this);
+    // The prompt follows the password asked for; the lengths and the buttons keep their shared
+    // texts whatever the section says.
+    LNapis1->setText(kUi.text(returnCode_ == RcMetroPassword ? "Napis6" : "Napis3"));
+    Label2->setText(text("SetHeslo", "Znaky4"));
+    Label3->setText(text("SetHeslo", "Znaky8"));
+    BOk->setText(text("Common", "BOk"));
+    BClose->setText(text("Common", "Close"));
+    BClose->setToolTip(text("Common", "HClose"));
     EHeslo->setFocus();
 }
 

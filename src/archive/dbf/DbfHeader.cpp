@@ -23,12 +23,12 @@ constexpr int kExtensionFlagsOffset = 5;         // from the start of the block
 
 [[noreturn]] void malformed(const QString &path, const QString &why)
 {
-    throw TableError(tableText("DbfChybnaStruktura", "Soubor \"%1\" není platná tabulka dBASE: %2").arg(path, why));
+    throw TableError(tableMessage("DbfChybnaStruktura").arg(path, why));
 }
 
 [[noreturn]] void refused(const QString &path, const QString &why)
 {
-    throw TableError(tableText("DbfNelzeVytvorit", "Tabulku \"%1\" nelze vytvořit: %2").arg(path, why));
+    throw TableError(tableMessage("DbfNelzeVytvorit").arg(path, why));
 }
 
 quint8 codePageMark(int codePage) { return codePage == 1251 ? 0xC9 : 0xC8; }

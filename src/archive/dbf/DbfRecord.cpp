@@ -22,12 +22,12 @@ QByteArray trimmedRight(const char *data, int length)
 
 [[noreturn]] void notAValue(const DbfField &f, const QString &value)
 {
-    throw TableError(tableText("DbfNeniCislo", "\"%1\" není platná hodnota pole \"%2\".").arg(value, f.name));
+    throw TableError(tableMessage("DbfNeniCislo").arg(value, f.name));
 }
 
 [[noreturn]] void outOfRange(const DbfField &f, const QString &value)
 {
-    throw TableError(tableText("DbfMimoRozsah", "Hodnota %1 se nevejde do pole \"%2\".").arg(value, f.name));
+    throw TableError(tableMessage("DbfMimoRozsah").arg(value, f.name));
 }
 
 } // namespace

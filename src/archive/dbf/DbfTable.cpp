@@ -54,7 +54,7 @@ void DbfTable::create(const QString &path, const QVector<FieldDef> &fields, cons
     bytes.append(kEndOfFile);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TableError(tableText("DbfNelzeVytvorit", "Tabulku \"%1\" nelze vytvořit: %2").arg(path, file.errorString()));
+        throw TableError(tableMessage("DbfNelzeVytvorit").arg(path, file.errorString()));
 }
 
 void DbfTable::deleteTable(const QString &path)
@@ -62,7 +62,7 @@ void DbfTable::deleteTable(const QString &path)
     const QString mdx = QFileInfo(path).path() + u'/' + QFileInfo(path).completeBaseName() + u".mdx";
     for (const QString &p : {path, mdx}) {
         if (QFile::exists(p) && !QFile::remove(p))
-            throw TableError(tableText("DbfNelzeSmazat", "Soubor \"%1\" se nepodařilo vymazat.").arg(p));
+            throw TableError(tableMessage("DbfNelzeSmazat").arg(p));
     }
 }
 
@@ -73,7 +73,7 @@ void DbfTable::open(const QString &path, OpenMode mode)
 {
     close();
     if (!QFileInfo::exists(path))
-        fail(tableText("DbfNenalezena", "Tabulka \"%1\" nebyla nalezena.").arg(path));
+        fail(tableMessage("DbfNenalezena").arg(path));
     try {
         if (path.endsWith(u".db", Qt::CaseInsensitive))
             openParadox(path);
@@ -94,7 +94,7 @@ void DbfTable::openDbf(const QString &path, OpenMode mode)
     readOnly_ = mode == OpenMode::ReadOnly;
     const QIODevice::OpenMode flags = (readOnly_ ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered;
     if (!file_->open(flags))
-        fail(tableText("DbfNelzeOtevrit", "Tabulku \"%1\" nelze otevřít: %2").arg(path, file_->errorString()));
+        fail(tableMessage("DbfNelzeOtevrit").arg(path, file_->errorString()));
     readHeader();
     rebuildOrder();
 }
@@ -257,7 +257,7 @@ void DbfTable::setIndex(const QString &name)
     if (!name.isEmpty()) {
         if (!header_.index || (name.compare(header_.index->name, Qt::CaseInsensitive) != 0
                         && name.compare(header_.index->field, Qt::CaseInsensitive) != 0))
-            fail(tableText("DbfIndexNeexistuje", "Tabulka \"%1\" nemá index \"%2\".").arg(path_, name));
+            fail(tableMessage("DbfIndexNeexistuje").arg(path_, name));
         active = header_.index->name.isEmpty() ? header_.index->field : header_.index->name;
     }
     const Bookmark mark = bookmark();
@@ -272,7 +272,7 @@ void DbfTable::setIndex(const QString &name)
 void DbfTable::requireOpen() const
 {
     if (!open_)
-        throw TableError(tableText("DbfNeniOtevrena", "Tabulka není otevřena."));
+        throw TableError(tableMessage("DbfNeniOtevrena"));
 }
 
 void DbfTable::loadCurrent()
@@ -400,14 +400,14 @@ int DbfTable::fieldByName(const QString &name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        fail(tableText("DbfPoleNeexistuje", "Tabulka \"%1\" nemá pole \"%2\".").arg(path_, name));
+        fail(tableMessage("DbfPoleNeexistuje").arg(path_, name));
     return i;
 }
 
 void DbfTable::requireFieldIndex(int field) const
 {
     if (field < 0 || field >= header_.fields.size())
-        fail(tableText("DbfPoleNeexistuje", "Tabulka \"%1\" nemá pole \"%2\".").arg(path_).arg(field));
+        fail(tableMessage("DbfPoleNeexistuje").arg(path_).arg(field));
 }
 
 const char *DbfTable::record() const
@@ -478,7 +478,7 @@ char *DbfTable::writableRecord(int field)
 {
     requireFieldIndex(field);
     if (state_ == State::Browse)
-        fail(tableText("DbfNeniEditace", "Tabulka \"%1\" není v režimu úprav.").arg(path_));
+        fail(tableMessage("DbfNeniEditace").arg(path_));
     return editBuffer_.data();
 }
 
@@ -519,7 +519,7 @@ void DbfTable::requireWritable() const
 {
     requireOpen();
     if (readOnly_)
-        fail(tableText("DbfJenProCteni", "Tabulka \"%1\" je otevřena jen pro čtení.").arg(path_));
+        fail(tableMessage("DbfJenProCteni").arg(path_));
 }
 
 void DbfTable::writeAt(qint64 offset, const char *data, qint64 size)
@@ -527,7 +527,7 @@ void DbfTable::writeAt(qint64 offset, const char *data, qint64 size)
     if (!file_->seek(offset) || file_->write(data, size) != size) {
         const QString why = file_->errorString();
         file_->unsetError();
-        fail(tableText("DbfZapisSelhal", "Zápis do tabulky \"%1\" selhal: %2").arg(path_, why));
+        fail(tableMessage("DbfZapisSelhal").arg(path_, why));
     }
 }
 
@@ -554,7 +554,7 @@ void DbfTable::edit()
     if (state_ != State::Browse)
         return;
     if (position_ < 0 || current_.size() != header_.recordLength)
-        fail(tableText("DbfPrazdna", "Tabulka \"%1\" je prázdná.").arg(path_));
+        fail(tableMessage("DbfPrazdna").arg(path_));
     editBuffer_ = current_;
     state_ = State::Edit;
 }
@@ -597,7 +597,7 @@ void DbfTable::post()
             if (key != oldKey) {
                 ensureKeySet();
                 if (std::binary_search(keySet_.begin(), keySet_.end(), key))
-                    fail(tableText("DbfDuplicitniKlic", "Tabulka \"%1\": klíč se opakuje (index %2).").arg(path_, header_.index->name));
+                    fail(tableMessage("DbfDuplicitniKlic").arg(path_, header_.index->name));
                 const auto old = std::lower_bound(keySet_.begin(), keySet_.end(), oldKey);
                 if (old != keySet_.end() && *old == oldKey)
                     keySet_.erase(old);
@@ -627,7 +627,7 @@ void DbfTable::post()
         ensureKeySet();
         key = indexKey(editBuffer_.constData());
         if (std::binary_search(keySet_.begin(), keySet_.end(), key))
-            fail(tableText("DbfDuplicitniKlic", "Tabulka \"%1\": klíč se opakuje (index %2).").arg(path_, header_.index->name));
+            fail(tableMessage("DbfDuplicitniKlic").arg(path_, header_.index->name));
     }
     const qint64 offset = header_.headerLength + physicalCount_ * header_.recordLength;
     QByteArray row = editBuffer_;
@@ -704,7 +704,7 @@ void DbfTable::deleteRow()
     }
     cancel();
     if (position_ < 0 || position_ >= rowCount())
-        fail(tableText("DbfPrazdna", "Tabulka \"%1\" je prázdná.").arg(path_));
+        fail(tableMessage("DbfPrazdna").arg(path_));
     const qint64 physical = physicalAt(position_);
     // The table is first marked as holding deleted rows, then the row: a reader never misses
     // a deletion because of the order of the two writes.

@@ -30,12 +30,12 @@ void paradoxErrorHandler(pxdoc_t *, int, const char *message, void *)
 
 [[noreturn]] void cannotOpen(const QString &path, const QString &why)
 {
-    throw TableError(tableText("DbfNelzeOtevrit", "Tabulku \"%1\" nelze otevřít: %2").arg(path, why));
+    throw TableError(tableMessage("DbfNelzeOtevrit").arg(path, why));
 }
 
 [[noreturn]] void malformed(const QString &path)
 {
-    throw TableError(tableText("DbfChybnaStruktura", "Soubor \"%1\" není platná tabulka dBASE: %2").arg(path, paradoxError));
+    throw TableError(tableMessage("DbfChybnaStruktura").arg(path, paradoxError));
 }
 
 DbfField fieldOf(const pxfield_t &pf, int codePage)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "base/Errors.h"
-#include "base/Texts.h"
+
+#include <QString>
 
 namespace elvor {
 
@@ -12,10 +13,9 @@ public:
     using ElvorError::ElvorError;
 };
 
-// A message of the table engine in the language in force (section LangStr).
-inline QString tableText(const char *key, const char *czech)
-{
-    return langText(QStringLiteral("LangStr"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
+// The text of a table failure in force: the language file's under its key of the section
+// `LangStr` ("DbfZapisSelhal"), else its Czech default from the engine's one list of messages.
+// The caller fills the placeholders "%1", "%2". An unknown key gives the key itself.
+QString tableMessage(const char *key);
 
 } // namespace elvor

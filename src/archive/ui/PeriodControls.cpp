@@ -2,6 +2,7 @@
 
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
+#include "ui/WindowBuilder.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -35,7 +36,6 @@ const elvor::TextRegistration texts{
     {"NastGraf", "Rok", "Rok"},
     {"NastGraf", "Start", "Start"},
     {"NastGraf", "Stop", "Stop"},
-    {"NastGraf", "Poslednich", "Poslední období:"},
     {"NastGraf", "HPoslednich", "Zobrazit záznamy za posledních hod:min:sec"},
     {"NastGraf", "Str1", "   Dnes"},
     {"NastGraf", "Str2", "Tento týden"},
@@ -55,13 +55,9 @@ const elvor::TextRegistration texts{
     {"NastGraf", "M12", "Prosinec"},
 };
 
-QString t(const char *key, const char *czech)
-{
-    return langText(QStringLiteral("NastGraf"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
-
-const char *const kMonths[12] = {"Leden", "Únor", "Březen", "Duben", "Květen", "Červen",
-                                 "Červenec", "Srpen", "Září", "Říjen", "Listopad", "Prosinec"};
+// The controls take their texts from keys of the graph settings' section, in whichever window
+// they are; by name only that window's own section applies.
+const WindowBuilder kUi(QStringLiteral("NastGraf"), {}, WindowBuilder::Lookup::NamesOnly);
 
 QLabel *label(const QString &text, QWidget *parent)
 {
@@ -71,26 +67,24 @@ QLabel *label(const QString &text, QWidget *parent)
 } // namespace
 
 PeriodControls::PeriodControls(bool withLastSpan, QWidget *parent)
-    : QGroupBox(t("Obdobi", "Období"), parent), graphForm_(withLastSpan), today_([] { return QDate::currentDate(); })
+    : QGroupBox(kUi.text("Obdobi"), parent), graphForm_(withLastSpan), today_([] { return QDate::currentDate(); })
 {
     setObjectName(QStringLiteral("Obdobi_GB"));
     auto *outer = new QHBoxLayout(this);
 
-    auto *radioBox = new QWidget(this);
-    radioBox->setObjectName(QStringLiteral("Obdobi_RG"));
+    auto *radioBox = kUi.named<QWidget>("Obdobi_RG", this);
     auto *radios = new QVBoxLayout(radioBox);
     radios->setContentsMargins(0, 0, 0, 0);
     choices_ = new QButtonGroup(this);
-    struct Choice { PeriodSelection::Kind kind; const char *key; const char *czech; };
-    QVector<Choice> list{{PeriodSelection::Day, "mden", "den"}, {PeriodSelection::Week, "mtyden", "týden"},
-                         {PeriodSelection::Month, "mmesic", "měsíc"}, {PeriodSelection::Year, "mrok", "rok"},
-                         {PeriodSelection::Custom, "Volba", "volba"}};
+    struct Choice { PeriodSelection::Kind kind; const char *key; };
+    QVector<Choice> list{{PeriodSelection::Day, "mden"}, {PeriodSelection::Week, "mtyden"},
+                         {PeriodSelection::Month, "mmesic"}, {PeriodSelection::Year, "mrok"},
+                         {PeriodSelection::Custom, "Volba"}};
     if (graphForm_)
-        list.append({PeriodSelection::Last, "poslednich", "posledních"});
-    list.append({PeriodSelection::All, "Vse", "vše"});
+        list.append({PeriodSelection::Last, "poslednich"});
+    list.append({PeriodSelection::All, "Vse"});
     for (const Choice &c : list) {
-        auto *b = new QRadioButton(t(c.key, c.czech), radioBox);
-        b->setObjectName(QStringLiteral("Obdobi_RG%1").arg(int(c.kind)));
+        auto *b = kUi.named<QRadioButton>(QStringLiteral("Obdobi_RG%1").arg(int(c.kind)), kUi.text(c.key), radioBox);
         choices_->addButton(b, int(c.kind));
         radios->addWidget(b);
     }
@@ -99,53 +93,45 @@ PeriodControls::PeriodControls(bool withLastSpan, QWidget *parent)
 
     auto *grid = new QGridLayout;
     outer->addLayout(grid, 1);
-    yearLabel_ = label(t("Rok", "Rok"), this);
-    year_ = new QSpinBox(this);
-    year_->setObjectName(QStringLiteral("ObdobiYear_SE"));
+    yearLabel_ = label(kUi.text("Rok"), this);
+    year_ = kUi.named<QSpinBox>("ObdobiYear_SE", this);
     year_->setRange(PeriodSelection::kMinYear, PeriodSelection::kMaxYear);
-    monthLabel_ = label(t("Mesic", "Měsíc"), this);
-    month_ = new QComboBox(this);
-    month_->setObjectName(QStringLiteral("ObdobiMonth_CB"));
-    for (int m = 0; m < 12; ++m)
-        month_->addItem(t(QStringLiteral("M%1").arg(m + 1).toLatin1().constData(), kMonths[m]));
-    monthButtons_ = new QWidget(this);
-    monthButtons_->setObjectName(QStringLiteral("ObdobiMonth_SB"));
+    monthLabel_ = label(kUi.text("Mesic"), this);
+    month_ = kUi.named<QComboBox>("ObdobiMonth_CB", this);
+    for (int m = 1; m <= 12; ++m)
+        month_->addItem(kUi.text(QStringLiteral("M%1").arg(m)));
+    monthButtons_ = kUi.named<QWidget>("ObdobiMonth_SB", this);
     auto *mb = new QVBoxLayout(monthButtons_);
     mb->setContentsMargins(0, 0, 0, 0);
     mb->setSpacing(0);
-    auto *up = new QToolButton(monthButtons_);
-    up->setObjectName(QStringLiteral("ObdobiMonthUp"));
+    auto *up = kUi.named<QToolButton>("ObdobiMonthUp", monthButtons_);
     up->setArrowType(Qt::UpArrow);
-    auto *down = new QToolButton(monthButtons_);
-    down->setObjectName(QStringLiteral("ObdobiMonthDown"));
+    auto *down = kUi.named<QToolButton>("ObdobiMonthDown", monthButtons_);
     down->setArrowType(Qt::DownArrow);
     mb->addWidget(up);
     mb->addWidget(down);
-    dayLabel_ = label(t("Den", "Den"), this);
-    day_ = new QSpinBox(this);
-    day_->setObjectName(QStringLiteral("ObdobiDay_SE"));
+    dayLabel_ = label(kUi.text("Den"), this);
+    day_ = kUi.named<QSpinBox>("ObdobiDay_SE", this);
     day_->setRange(1, 31);
-    weekLabel_ = label(t("Tyden", "Týden"), this);
-    week_ = new QSpinBox(this);
-    week_->setObjectName(QStringLiteral("ObdobiWeek_SE"));
+    weekLabel_ = label(kUi.text("Tyden"), this);
+    week_ = kUi.named<QSpinBox>("ObdobiWeek_SE", this);
     week_->setRange(1, 53);
-    startLabel_ = label(t("Start", "Start"), this);
-    start_ = new QDateTimeEdit(this);
-    start_->setObjectName(QStringLiteral("DateTimeStart_DTP"));
+    startLabel_ = label(kUi.text("Start"), this);
+    start_ = kUi.named<QDateTimeEdit>("DateTimeStart_DTP", this);
     start_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
     start_->setCalendarPopup(true);
-    endLabel_ = label(t("Stop", "Stop"), this);
-    end_ = new QDateTimeEdit(this);
-    end_->setObjectName(QStringLiteral("DateTimeEnd_DTP"));
+    endLabel_ = label(kUi.text("Stop"), this);
+    end_ = kUi.named<QDateTimeEdit>("DateTimeEnd_DTP", this);
     end_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
     end_->setCalendarPopup(true);
-    spanLabel_ = label(t("Poslednich", "Poslední období:"), this);
-    span_ = new QTimeEdit(this);
-    span_->setObjectName(QStringLiteral("ObdobiLastTime_DTP"));
+    // The label's key folds to the choice's "poslednich": it cannot be registered with its own
+    // default, which therefore stands here.
+    spanLabel_ =
+        label(langText(kUi.section(), QStringLiteral("Poslednich"), QStringLiteral("Poslední období:")), this);
+    span_ = kUi.named<QTimeEdit>("ObdobiLastTime_DTP", this);
     span_->setDisplayFormat(QStringLiteral("H:mm:ss"));
-    span_->setToolTip(t("HPoslednich", "Zobrazit záznamy za posledních hod:min:sec"));
-    todayButton_ = new QToolButton(this);
-    todayButton_->setObjectName(QStringLiteral("SetDatum_SB"));
+    span_->setToolTip(kUi.text("HPoslednich"));
+    todayButton_ = kUi.named<QToolButton>("SetDatum_SB", this);
 
     grid->addWidget(yearLabel_, 0, 0);
     grid->addWidget(year_, 0, 1);
@@ -241,10 +227,10 @@ void PeriodControls::refresh()
         show(span_, spanLabel_, c.spanVisible, true);
     switch (c.today) {
     case PeriodSelection::TodayButton::Hidden: break;
-    case PeriodSelection::TodayButton::Today: todayButton_->setText(t("Str1", "   Dnes")); break;
-    case PeriodSelection::TodayButton::ThisWeek: todayButton_->setText(t("Str2", "Tento týden")); break;
-    case PeriodSelection::TodayButton::ThisMonth: todayButton_->setText(t("Str3", "Tento měsíc")); break;
-    case PeriodSelection::TodayButton::ThisYear: todayButton_->setText(t("Str4", "   Letos")); break;
+    case PeriodSelection::TodayButton::Today: todayButton_->setText(kUi.text("Str1")); break;
+    case PeriodSelection::TodayButton::ThisWeek: todayButton_->setText(kUi.text("Str2")); break;
+    case PeriodSelection::TodayButton::ThisMonth: todayButton_->setText(kUi.text("Str3")); break;
+    case PeriodSelection::TodayButton::ThisYear: todayButton_->setText(kUi.text("Str4")); break;
     }
     todayButton_->setVisible(c.today != PeriodSelection::TodayButton::Hidden);
     refreshing_ = false;

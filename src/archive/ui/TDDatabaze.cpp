@@ -4,8 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "archive/DatabaseViewerLogic.h"
 #include "archive/GraphPlan.h"
 #include "archive/GraphSettingsEditor.h"
@@ -81,15 +80,29 @@ const elvor::TextRegistration texts{
     {"Navigator", "Refresh", "Znovu načtení databáze"},
 };
 
-QString t(const char *section, const char *key, const char *czech)
+// The check boxes and the graph's progress label have short keys.
+const WindowBuilder kUi(QStringLiteral("Databaze"),
+                        {{QStringLiteral("CBObnovovatData"), QStringLiteral("ObnovaDat")},
+                         {QStringLiteral("CBObnovovatGraf"), QStringLiteral("ObnovovatGraf")},
+                         {QStringLiteral("LProgrGraf"), QStringLiteral("ProgrGraf")},
+                         // The zoom symbols, the export button's format names and the record
+                         // counter are no texts of the language file.
+                         {QStringLiteral("ZoomOut"), QString()},
+                         {QStringLiteral("ZoomIn"), QString()},
+                         {QStringLiteral("ZoomWidth"), QString()},
+                         {QStringLiteral("ZoomHeight"), QString()},
+                         {QStringLiteral("BCSV"), QString()},
+                         {QStringLiteral("LZaznam"), QString()}});
+
+// A text of another section (the navigator's, the deletion's).
+QString text(const char *section, const char *key)
 {
-    return langText(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromUtf8(czech));
+    return registeredText(QLatin1String(section), QLatin1String(key));
 }
 
 QToolButton *toolButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = kUi.named<QToolButton>(name, parent);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(hint);
     b->setText(hint);
@@ -98,8 +111,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, QStyle::StandardPixma
 
 QToolButton *textButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto *b = kUi.named<QToolButton>(name, parent);
     b->setText(text);
     b->setToolTip(hint);
     return b;
@@ -180,23 +192,19 @@ private:
 TDDatabaze::TDDatabaze(Settings &settings, QWidget *parent) : QWidget(parent), settings_(settings)
 {
     setWindowFlag(Qt::Window);
-    setObjectName(QStringLiteral("TDDatabaze"));
-    setWindowTitle(t("Databaze", "Caption", "Prohlížení databáze"));
+    kUi.nameWindow(this, "TDDatabaze");
     model_ = new TableModel(this);
     model_->setTextForm(DatabaseViewerLogic::textForm(Locale::current()));
 
     auto *layout = new QVBoxLayout(this);
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    tabs_ = kUi.named<QTabWidget>("PageControl1", this);
     layout->addWidget(tabs_);
-    tablePage_ = new QWidget(tabs_);
-    tablePage_->setObjectName(QStringLiteral("TabSheet1"));
-    graphPage_ = new QWidget(tabs_);
-    graphPage_->setObjectName(QStringLiteral("TabSheet2"));
+    tablePage_ = kUi.named<QWidget>("TabSheet1", tabs_);
+    graphPage_ = kUi.named<QWidget>("TabSheet2", tabs_);
     buildTablePage(tablePage_);
     buildGraphPage(graphPage_);
-    tabs_->addTab(tablePage_, t("Databaze", "Tab1", "Databáze"));
-    tabs_->addTab(graphPage_, t("Databaze", "Tab2", "Graf"));
+    tabs_->addTab(tablePage_, kUi.text("Tab1"));
+    tabs_->addTab(graphPage_, kUi.text("Tab2"));
     applyTexts();
     connect(tabs_, &QTabWidget::currentChanged, this, &TDDatabaze::pageChanged);
     resize(1000, 700);
@@ -210,26 +218,25 @@ void TDDatabaze::buildTablePage(QWidget *page)
     auto *bar = new QHBoxLayout;
     layout->addLayout(bar);
 
-    navigator_ = new QWidget(page);
-    navigator_->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator_ = kUi.named<QWidget>("DBNavigator1", page);
     auto *nav = new QHBoxLayout(navigator_);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(1);
-    struct NavButton { const char *name; const char *key; const char *czech; QStyle::StandardPixmap icon; };
+    struct NavButton { const char *name; const char *key; QStyle::StandardPixmap icon; };
     const NavButton buttons[] = {
-        {"NavFirst", "First", "Na první", QStyle::SP_MediaSkipBackward},
-        {"NavPrior", "Prior", "Na předchozí", QStyle::SP_MediaSeekBackward},
-        {"NavNext", "Next", "Na následující", QStyle::SP_MediaSeekForward},
-        {"NavLast", "Last", "Na poslední", QStyle::SP_MediaSkipForward},
-        {"NavDelete", "Delete", "Smazat záznam", QStyle::SP_TrashIcon},
-        {"NavEdit", "Edit", "Editace", QStyle::SP_FileDialogDetailedView},
-        {"NavPost", "Post", "Uložit změny", QStyle::SP_DialogApplyButton},
-        {"NavCancel", "Cancel", "Zrušit změny", QStyle::SP_DialogCancelButton},
-        {"NavRefresh", "Refresh", "Znovu načtení databáze", QStyle::SP_BrowserReload},
+        {"NavFirst", "First", QStyle::SP_MediaSkipBackward},
+        {"NavPrior", "Prior", QStyle::SP_MediaSeekBackward},
+        {"NavNext", "Next", QStyle::SP_MediaSeekForward},
+        {"NavLast", "Last", QStyle::SP_MediaSkipForward},
+        {"NavDelete", "Delete", QStyle::SP_TrashIcon},
+        {"NavEdit", "Edit", QStyle::SP_FileDialogDetailedView},
+        {"NavPost", "Post", QStyle::SP_DialogApplyButton},
+        {"NavCancel", "Cancel", QStyle::SP_DialogCancelButton},
+        {"NavRefresh", "Refresh", QStyle::SP_BrowserReload},
     };
     QHash<QString, QToolButton *> byKey;
     for (const NavButton &b : buttons) {
-        QToolButton *button = toolButton(navigator_, b.name, b.icon, t("Navigator", b.key, b.czech));
+        QToolButton *button = toolButton(navigator_, b.name, b.icon, text("Navigator", b.key));
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         nav->addWidget(button);
         byKey.insert(QString::fromLatin1(b.key), button);
@@ -247,45 +254,37 @@ void TDDatabaze::buildTablePage(QWidget *page)
     connect(byKey.value(QStringLiteral("Refresh")), &QToolButton::clicked, this, [this] { guarded([this] { refreshTable(); }); });
     bar->addWidget(navigator_);
 
-    delete_ = toolButton(page, "SBDelete", QStyle::SP_DialogDiscardButton, t("Databaze", "Delete", "Udržba databáze"));
+    delete_ = toolButton(page, "SBDelete", QStyle::SP_DialogDiscardButton, kUi.text("Delete"));
     connect(delete_, &QToolButton::clicked, this, &TDDatabaze::startDeletion);
     bar->addWidget(delete_);
 
-    refreshData_ = new QCheckBox(t("Databaze", "ObnovaDat", "Obnovovat data"), page);
-    refreshData_->setObjectName(QStringLiteral("CBObnovovatData"));
-    refreshData_->setToolTip(t("Databaze", "HObnovaDat", "Periodicky obnovovat data"));
+    refreshData_ = kUi.named<QCheckBox>("CBObnovovatData", page);
     bar->addWidget(refreshData_);
 
-    separator_ = new QComboBox(page);
-    separator_->setObjectName(QStringLiteral("CBSeparator"));
+    separator_ = kUi.named<QComboBox>("CBSeparator", page);
     separator_->addItems({QStringLiteral("  ;"), QStringLiteral("  ,"), QStringLiteral("tab")});
-    separator_->setToolTip(t("Databaze", "Separator", "Oddělovač v CSV souboru"));
+    separator_->setToolTip(kUi.text("Separator"));
     bar->addWidget(separator_);
 
-    export_ = textButton(page, "BCSV", QStringLiteral("XLS/CSV"), t("Databaze", "SaveCSV", "Uložení databáze v XLS/ CSV formátu"));
+    export_ = textButton(page, "BCSV", QStringLiteral("XLS/CSV"), kUi.text("SaveCSV"));
     connect(export_, &QToolButton::clicked, this, [this] { guarded([this] { exportTable(); }); });
     bar->addWidget(export_);
 
-    alignment_ = new QComboBox(page);
-    alignment_->setObjectName(QStringLiteral("CBAlligment"));
-    alignment_->addItems({t("Databaze", "ZarovnatVlevo", "zarovnat vlevo"), t("Databaze", "ZarovnatVpravo", "zarovnat vpravo"),
-                          t("Databaze", "ZarovnatNaStred", "centrovat")});
+    alignment_ = kUi.named<QComboBox>("CBAlligment", page);
+    alignment_->addItems({kUi.text("ZarovnatVlevo"), kUi.text("ZarovnatVpravo"), kUi.text("ZarovnatNaStred")});
     bar->addWidget(alignment_);
 
-    format_ = new QComboBox(page);
-    format_->setObjectName(QStringLiteral("CBFormat"));
+    format_ = kUi.named<QComboBox>("CBFormat", page);
     format_->addItems(DatabaseViewerLogic::floatFormats());
-    format_->setToolTip(t("Databaze", "FormatHint", "Formát zobrazení reálných čísel"));
+    format_->setToolTip(kUi.text("FormatHint"));
     bar->addWidget(format_);
 
-    counter_ = new QLabel(DatabaseViewerLogic::recordCounter(0, 0), page);
-    counter_->setObjectName(QStringLiteral("LZaznam"));
-    counter_->setToolTip(t("Databaze", "HZaznam", "Záznam / Celkem záznamů"));
+    counter_ = kUi.named<QLabel>("LZaznam", DatabaseViewerLogic::recordCounter(0, 0), page);
+    counter_->setToolTip(kUi.text("HZaznam"));
     bar->addWidget(counter_);
     bar->addStretch();
 
-    grid_ = new QTableView(page);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_ = kUi.named<QTableView>("DBGrid1", page);
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -319,17 +318,17 @@ void TDDatabaze::buildGraphPage(QWidget *page)
     auto *layout = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
     layout->addLayout(bar);
-    auto *setGraph = toolButton(page, "SBSetGraf", QStyle::SP_FileDialogContentsView, t("Databaze", "SetGraf", "Nastavení parametrů grafu"));
-    auto *print = toolButton(page, "SBPrint", QStyle::SP_DialogSaveButton, t("Databaze", "PrintGraf", "Tisk grafu"));
-    auto *start = toolButton(page, "GStart", QStyle::SP_MediaSkipBackward, t("Databaze", "HStart", "Na začátek grafu"));
-    auto *prior = toolButton(page, "GPrior", QStyle::SP_MediaSeekBackward, t("Databaze", "HPrior", "Předcházející"));
-    auto *next = toolButton(page, "GNext", QStyle::SP_MediaSeekForward, t("Databaze", "HNext", "Následující záznam"));
-    auto *end = toolButton(page, "G_End", QStyle::SP_MediaSkipForward, t("Databaze", "HEnd", "Na konec "));
-    auto *refresh = toolButton(page, "GRefresh", QStyle::SP_BrowserReload, t("Databaze", "Hrefresh", "Refresh grafu"));
-    auto *zoomOut = textButton(page, "ZoomOut", QStringLiteral("−"), t("Databaze", "HZoomOut", "Oddálit"));
-    auto *zoomIn = textButton(page, "ZoomIn", QStringLiteral("+"), t("Databaze", "HToomIn", "Přiblížit"));
-    auto *zoomWidth = textButton(page, "ZoomWidth", QStringLiteral("↔"), t("Databaze", "HZoomWidth", "Celá šířka grafu"));
-    auto *zoomHeight = textButton(page, "ZoomHeight", QStringLiteral("↕"), t("Databaze", "HZoomHeight", "Celá výška grafu"));
+    auto *setGraph = toolButton(page, "SBSetGraf", QStyle::SP_FileDialogContentsView, kUi.text("SetGraf"));
+    auto *print = toolButton(page, "SBPrint", QStyle::SP_DialogSaveButton, kUi.text("PrintGraf"));
+    auto *start = toolButton(page, "GStart", QStyle::SP_MediaSkipBackward, kUi.text("HStart"));
+    auto *prior = toolButton(page, "GPrior", QStyle::SP_MediaSeekBackward, kUi.text("HPrior"));
+    auto *next = toolButton(page, "GNext", QStyle::SP_MediaSeekForward, kUi.text("HNext"));
+    auto *end = toolButton(page, "G_End", QStyle::SP_MediaSkipForward, kUi.text("HEnd"));
+    auto *refresh = toolButton(page, "GRefresh", QStyle::SP_BrowserReload, kUi.text("Hrefresh"));
+    auto *zoomOut = textButton(page, "ZoomOut", QStringLiteral("−"), kUi.text("HZoomOut"));
+    auto *zoomIn = textButton(page, "ZoomIn", QStringLiteral("+"), kUi.text("HToomIn"));
+    auto *zoomWidth = textButton(page, "ZoomWidth", QStringLiteral("↔"), kUi.text("HZoomWidth"));
+    auto *zoomHeight = textButton(page, "ZoomHeight", QStringLiteral("↕"), kUi.text("HZoomHeight"));
     for (QToolButton *b : {setGraph, print, start, prior, next, end, refresh})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Holding the scroll buttons moves the window every 100 ms.
@@ -340,14 +339,11 @@ void TDDatabaze::buildGraphPage(QWidget *page)
     }
     for (QToolButton *b : {setGraph, print, start, prior, next, end, refresh, zoomOut, zoomIn, zoomWidth, zoomHeight})
         bar->addWidget(b);
-    refreshGraph_ = new QCheckBox(t("Databaze", "ObnovovatGraf", "Obnovovat graf"), page);
-    refreshGraph_->setObjectName(QStringLiteral("CBObnovovatGraf"));
+    refreshGraph_ = kUi.named<QCheckBox>("CBObnovovatGraf", page);
     bar->addWidget(refreshGraph_);
     bar->addStretch();
-    gaugeLabel_ = new QLabel(t("Databaze", "ProgrGraf", "Načítání grafu"), page);
-    gaugeLabel_->setObjectName(QStringLiteral("LProgrGraf"));
-    gauge_ = new QProgressBar(page);
-    gauge_->setObjectName(QStringLiteral("GaugeGraf"));
+    gaugeLabel_ = kUi.label("LProgrGraf", page);
+    gauge_ = kUi.named<QProgressBar>("GaugeGraf", page);
     gauge_->setRange(0, 100);
     gaugeLabel_->hide();
     gauge_->hide();
@@ -373,19 +369,8 @@ void TDDatabaze::buildGraphPage(QWidget *page)
 
 void TDDatabaze::applyTexts()
 {
-    // Captions with their hints; the hint-only keys were applied when the controls were made. The
-    // zoom symbols, the export button's format names and the record counter are no texts of the
-    // language file.
-    applyWindowTexts(this, QStringLiteral("Databaze"),
-                     {{QStringLiteral("CBObnovovatData"), QStringLiteral("ObnovaDat")},
-                      {QStringLiteral("CBObnovovatGraf"), QStringLiteral("ObnovovatGraf")},
-                      {QStringLiteral("LProgrGraf"), QStringLiteral("ProgrGraf")},
-                      {QStringLiteral("ZoomOut"), QString()},
-                      {QStringLiteral("ZoomIn"), QString()},
-                      {QStringLiteral("ZoomWidth"), QString()},
-                      {QStringLiteral("ZoomHeight"), QString()},
-                      {QStringLiteral("BCSV"), QString()},
-                      {QStringLiteral("LZaznam"), QString()}});
+    // Captions with their hints; the hint-only keys were applied when the controls were made.
+    kUi.applyTexts(this);
 }
 
 void TDDatabaze::guarded(const std::function<void()> &action)
@@ -523,7 +508,7 @@ void TDDatabaze::deleteCurrentRow()
     const int row = grid_->currentIndex().row();
     if (!model_->isOpen() || row < 0 || row >= model_->rowCount())
         return;
-    if (prompter().ask(Prompter::Icon::Question, t("Databaze", "SmazatZaznam", "Smazat záznam?"), Prompter::Buttons::YesNo)
+    if (prompter().ask(Prompter::Icon::Question, kUi.text("SmazatZaznam"), Prompter::Buttons::YesNo)
         != Prompter::Answer::Yes)
         return;
     {
@@ -565,8 +550,8 @@ void TDDatabaze::startDeletion()
         return;
     auto *dialog = new TFAObdobi(settings_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setCaption(t("DbfErase", "Caption", "Odstranění záznamů z databaze"));
-    dialog->setConfirmText(t("DbfErase", "Odstranit", "&Odstranit"));
+    dialog->setCaption(text("DbfErase", "Caption"));
+    dialog->setConfirmText(text("DbfErase", "Odstranit"));
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         const QDateTime start = dialog->resultStart();
         const QDateTime end = dialog->resultEnd();
@@ -658,7 +643,7 @@ void TDDatabaze::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!printChart(printer))
-        prompter().message(Prompter::Icon::Error, t("Databaze", "TiskSelhal", "Graf se nepodařilo vytisknout."));
+        prompter().message(Prompter::Icon::Error, kUi.text("TiskSelhal"));
 }
 
 void TDDatabaze::saveGraphSettings()

@@ -1,8 +1,7 @@
 #include "archive/ui/TFANastGraf.h"
 
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "archive/ui/PeriodControls.h"
 
 #include <QCheckBox>
@@ -36,7 +35,7 @@ const elvor::TextRegistration texts{
     {"NastGraf", "StrNe", "Ne"},
     {"NastGraf", "StrLeva", "levá"},
     {"NastGraf", "StrPrava", "pravá"},
-    {"NastGraf", "nepouzito", "nepoužito"},
+    {"NastGraf", "nepouzito", GraphSettingsEditor::UnusedAxis},
     {"NastGraf", "ZobrazovatLegendu", "Zobrazovat legendu"},
     {"NastGraf", "LevaOsa", "Levá osa"},
     {"NastGraf", "PravaOsa", "Pravá osa"},
@@ -51,10 +50,8 @@ const elvor::TextRegistration texts{
     {"NastGraf", "BClose", "&Zrušit"},
 };
 
-QString t(const char *key, const char *czech)
-{
-    return langText(QStringLiteral("NastGraf"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
+// The dialog sets every text itself from a key of its own.
+const WindowBuilder kUi(QStringLiteral("NastGraf"), {}, WindowBuilder::Lookup::NamesOnly);
 
 QColor fromBgr(quint32 bgr)
 {
@@ -70,20 +67,19 @@ quint32 toBgr(const QColor &c)
 
 QString TFANastGraf::yesNo(bool value)
 {
-    return value ? t("StrAno", "Ano") : t("StrNe", "Ne");
+    return value ? kUi.text("StrAno") : kUi.text("StrNe");
 }
 
 QString TFANastGraf::side(bool left)
 {
-    return left ? t("StrLeva", "levá") : t("StrPrava", "pravá");
+    return left ? kUi.text("StrLeva") : kUi.text("StrPrava");
 }
 
 TFANastGraf::TFANastGraf(const GraphSettings &settings, const QVector<GraphFieldRow> &rows, bool hasTimeField,
                          QWidget *parent)
     : QDialog(parent), editor_(settings, rows, hasTimeField)
 {
-    setObjectName(QStringLiteral("TFANastGraf"));
-    setWindowTitle(t("Caption", "Nastavení zobrazení grafu"));
+    kUi.nameWindow(this, "TFANastGraf");
     chooser_ = [this](quint32 current) -> std::optional<quint32> {
         const QColor c = QColorDialog::getColor(fromBgr(current), this);
         if (!c.isValid())
@@ -92,52 +88,44 @@ TFANastGraf::TFANastGraf(const GraphSettings &settings, const QVector<GraphField
     };
 
     auto *layout = new QVBoxLayout(this);
-    auto *tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("PageControl1"));
+    auto *tabs = kUi.named<QTabWidget>("PageControl1", this);
     layout->addWidget(tabs);
 
     // Page of the values: the series grid.
-    auto *values = new QWidget(tabs);
-    values->setObjectName(QStringLiteral("TSHodnoty"));
+    auto *values = kUi.named<QWidget>("TSHodnoty", tabs);
     auto *valuesLayout = new QVBoxLayout(values);
-    grid_ = new QTableWidget(values);
-    grid_->setObjectName(QStringLiteral("SGHodnot"));
+    grid_ = kUi.named<QTableWidget>("SGHodnot", values);
     grid_->setColumnCount(5);
-    grid_->setHorizontalHeaderLabels({t("Str_Hodnota", "Hodnota"), t("Str_Zobrazit", "Zobrazit"), t("Str_Osa", "Osa"),
-                                      t("Str_Barva", "Barva"), t("Str_Popis", "Popis")});
+    grid_->setHorizontalHeaderLabels({kUi.text("Str_Hodnota"), kUi.text("Str_Zobrazit"), kUi.text("Str_Osa"),
+                                      kUi.text("Str_Barva"), kUi.text("Str_Popis")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     valuesLayout->addWidget(grid_);
-    tabs->addTab(values, t("TSHodnoty", "Osa Hodnot"));
+    tabs->addTab(values, kUi.text("TSHodnoty"));
 
     // Page of the axes: time window, legend, the two value axes.
-    auto *axes = new QWidget(tabs);
-    axes->setObjectName(QStringLiteral("TSOsy"));
+    auto *axes = kUi.named<QWidget>("TSOsy", tabs);
     auto *axesLayout = new QVBoxLayout(axes);
     period_ = new PeriodControls(true, axes);
     period_->setPeriod(editor_.period());
     if (!hasTimeField)
         period_->setEnabled(false);
     axesLayout->addWidget(period_);
-    legend_ = new QCheckBox(t("ZobrazovatLegendu", "Zobrazovat legendu"), axes);
-    legend_->setObjectName(QStringLiteral("CBZobrazitLegendu"));
+    legend_ = kUi.named<QCheckBox>("CBZobrazitLegendu", kUi.text("ZobrazovatLegendu"), axes);
     legend_->setChecked(editor_.settings().showLegend);
     axesLayout->addWidget(legend_);
     auto *axisRow = new QHBoxLayout;
     axesLayout->addLayout(axisRow);
     const auto makeAxis = [&](bool left, AxisControls &c) {
-        auto *box = new QGroupBox(left ? t("LevaOsa", "Levá osa") : t("PravaOsa", "Pravá osa"), axes);
-        box->setObjectName(left ? QStringLiteral("GBLevaOsa") : QStringLiteral("GBPravaOsa"));
+        auto *box =
+            kUi.named<QGroupBox>(left ? "GBLevaOsa" : "GBPravaOsa", kUi.text(left ? "LevaOsa" : "PravaOsa"), axes);
         auto *form = new QFormLayout(box);
-        c.list = new QComboBox(box);
-        c.list->setObjectName(left ? QStringLiteral("LeftAxis_CB") : QStringLiteral("RightAxis_CB"));
-        c.autoRange = new QCheckBox(t("RozsahAutomaticky", "Rozsah automaticky"), box);
-        c.autoRange->setObjectName(left ? QStringLiteral("LeftAuto_CB") : QStringLiteral("RightAuto_CB"));
-        c.max = new QDoubleSpinBox(box);
-        c.max->setObjectName(left ? QStringLiteral("LeftMax_E") : QStringLiteral("RightMax_E"));
-        c.min = new QDoubleSpinBox(box);
-        c.min->setObjectName(left ? QStringLiteral("LeftMin_E") : QStringLiteral("RightMin_E"));
+        c.list = kUi.named<QComboBox>(left ? "LeftAxis_CB" : "RightAxis_CB", box);
+        c.autoRange =
+            kUi.named<QCheckBox>(left ? "LeftAuto_CB" : "RightAuto_CB", kUi.text("RozsahAutomaticky"), box);
+        c.max = kUi.named<QDoubleSpinBox>(left ? "LeftMax_E" : "RightMax_E", box);
+        c.min = kUi.named<QDoubleSpinBox>(left ? "LeftMin_E" : "RightMin_E", box);
         for (QDoubleSpinBox *e : {c.max, c.min}) {
             e->setRange(-1e8, 1e8);
             e->setDecimals(3);
@@ -154,21 +142,19 @@ TFANastGraf::TFANastGraf(const GraphSettings &settings, const QVector<GraphField
         });
         form->addRow(c.list);
         form->addRow(c.autoRange);
-        form->addRow(left ? t("LevaMax", "Max") : t("PravaMax", "Max"), c.max);
-        form->addRow(left ? t("LevaMin", "Min") : t("PravaMin", "Min"), c.min);
+        form->addRow(left ? kUi.text("LevaMax") : kUi.text("PravaMax"), c.max);
+        form->addRow(left ? kUi.text("LevaMin") : kUi.text("PravaMin"), c.min);
         axisRow->addWidget(box);
     };
     makeAxis(true, left_);
     makeAxis(false, right_);
-    tabs->addTab(axes, t("TSOsy", "Osa Času"));
+    tabs->addTab(axes, kUi.text("TSOsy"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ok = new QPushButton(t("Graf", "&Graf"), this);
-    ok->setObjectName(QStringLiteral("Graf_BB"));
+    auto *ok = kUi.named<QPushButton>("Graf_BB", kUi.text("Graf"), this);
     ok->setDefault(true);
-    auto *close = new QPushButton(t("BClose", "&Zrušit"), this);
-    close->setObjectName(QStringLiteral("BClose"));
+    auto *close = kUi.named<QPushButton>("BClose", kUi.text("BClose"), this);
     buttons->addWidget(ok);
     buttons->addWidget(close);
     layout->addLayout(buttons);

@@ -2,8 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "archive/ui/PeriodControls.h"
 
 #include <QHBoxLayout>
@@ -20,33 +19,27 @@ const elvor::TextRegistration texts{
     {"AObdobi", "BClose", "&Zavřít"},
 };
 
-QString t(const char *key, const char *czech)
-{
-    return langText(QStringLiteral("AObdobi"), QString::fromLatin1(key), QString::fromUtf8(czech));
-}
+const WindowBuilder kUi(QStringLiteral("AObdobi"));
 
 } // namespace
 
 TFAObdobi::TFAObdobi(Settings &settings, QWidget *parent) : QDialog(parent), settings_(settings)
 {
-    setObjectName(QStringLiteral("TFAObdobi"));
-    setWindowTitle(t("Caption", "Odstranění záznamů z databáze"));
+    kUi.nameWindow(this, "TFAObdobi");
     auto *layout = new QVBoxLayout(this);
     period_ = new PeriodControls(false, this);
     layout->addWidget(period_);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    confirm_ = new QPushButton(t("BVyber", "Odstranit"), this);
-    confirm_->setObjectName(QStringLiteral("BVyber"));
+    confirm_ = kUi.named<QPushButton>("BVyber", this);
     confirm_->setDefault(true);
-    auto *close = new QPushButton(t("BClose", "&Zavřít"), this);
-    close->setObjectName(QStringLiteral("BClose"));
+    auto *close = kUi.named<QPushButton>("BClose", this);
     buttons->addWidget(confirm_);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    applyWindowTexts(this, QStringLiteral("AObdobi"));
+    kUi.applyTexts(this);
 
     PeriodSelection p;
     p.loadDialogSettings(settings_.ParDBFErase, QDateTime::currentDateTime());

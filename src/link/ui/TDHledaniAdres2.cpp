@@ -2,7 +2,7 @@
 
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 
@@ -30,15 +30,11 @@ const TextRegistration kTexts{
     {"HledaniAdres2", "LMax", "Do adresy:"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("HledaniAdres2", key);
-}
+const WindowBuilder kUi(QStringLiteral("HledaniAdres2"));
 
 QListWidget *checkList(const char *name, const QStringList &items, QWidget *parent)
 {
-    auto *list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
+    auto *list = kUi.named<QListWidget>(name, parent);
     for (const QString &text : items) {
         auto *item = new QListWidgetItem(text, list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -60,43 +56,30 @@ QList<int> checkedRows(const QListWidget *list)
 
 TDHledaniAdres2::TDHledaniAdres2(DeviceCommands &commands, QWidget *parent) : QDialog(parent), search_(commands)
 {
-    setObjectName(QStringLiteral("TDHledaniAdres2"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TDHledaniAdres2");
 
     parities_ = checkList("Rxparita", MultiSpeedSearch::parityTexts(), this);
     speeds_ = checkList("RxBaud", MultiSpeedSearch::speedTexts(), this);
-    min_ = new QSpinBox(this);
-    min_->setObjectName(QStringLiteral("SEMin"));
+    min_ = kUi.named<QSpinBox>("SEMin", this);
     min_->setRange(0, AddressMap::LastSearchable);
     min_->setValue(0);
-    max_ = new QSpinBox(this);
-    max_->setObjectName(QStringLiteral("SEMax"));
+    max_ = kUi.named<QSpinBox>("SEMax", this);
     max_->setRange(0, AddressMap::LastSearchable);
     max_->setValue(10);
-    auto *vse = new QPushButton(t("Button1"), this);
-    vse->setObjectName(QStringLiteral("Button1"));
+    auto *vse = kUi.named<QPushButton>("Button1", this);
     vse->setAutoDefault(false);
-    hledat_ = new QPushButton(t("BitBtn1"), this);
-    hledat_->setObjectName(QStringLiteral("BitBtn1"));
+    hledat_ = kUi.named<QPushButton>("BitBtn1", this);
     hledat_->setAutoDefault(false);
-    stop_ = new QPushButton(t("BitBtn2"), this);
-    stop_->setObjectName(QStringLiteral("BitBtn2"));
+    stop_ = kUi.named<QPushButton>("BitBtn2", this);
     stop_->setAutoDefault(false);
     stop_->setEnabled(false);
-    memo_ = new QPlainTextEdit(this);
-    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_ = kUi.named<QPlainTextEdit>("Memo1", this);
     memo_->setReadOnly(true);
-    label_ = new QLabel(this);
-    label_->setObjectName(QStringLiteral("Label1"));
+    label_ = kUi.label("Label1", this);
 
     auto *form = new QFormLayout;
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(t(name), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    form->addRow(label("LMin"), min_);
-    form->addRow(label("LMax"), max_);
+    form->addRow(kUi.label("LMin", this), min_);
+    form->addRow(kUi.label("LMax", this), max_);
     auto *buttons = new QVBoxLayout;
     buttons->addLayout(form);
     buttons->addWidget(vse);
@@ -113,7 +96,7 @@ TDHledaniAdres2::TDHledaniAdres2(DeviceCommands &commands, QWidget *parent) : QD
     layout->addWidget(label_);
     resize(640, 420);
 
-    applyWindowTexts(this, QStringLiteral("HledaniAdres2"));
+    kUi.applyTexts(this);
     label_->clear();
 
     connect(vse, &QPushButton::clicked, this, &TDHledaniAdres2::vseClick);

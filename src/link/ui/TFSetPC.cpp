@@ -2,9 +2,8 @@
 
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceLink.h"
 #include "base/Errors.h"
 #include "link/PcSettings.h"
@@ -36,63 +35,44 @@ const TextRegistration kTexts{
     {"SetPC", "Advanced_BB", "&Detaily"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("SetPC", key);
-}
+const WindowBuilder kUi(QStringLiteral("SetPC"));
 
 } // namespace
 
 TFSetPC::TFSetPC(Settings &settings, DeviceLink &link, QWidget *parent)
     : QDialog(parent), settings_(settings), link_(link)
 {
-    setObjectName(QStringLiteral("TFSetPC"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TFSetPC");
 
-    auto *group = new QGroupBox(t("RS485_GB"), this);
-    group->setObjectName(QStringLiteral("RS485_GB"));
-    address_ = new QSpinBox(group);
-    address_->setObjectName(QStringLiteral("SEAdrELVOR"));
+    auto *group = kUi.named<QGroupBox>("RS485_GB", this);
+    address_ = kUi.named<QSpinBox>("SEAdrELVOR", group);
     address_->setRange(0, 255);
-    popis_ = new QLabel(group);
-    popis_->setObjectName(QStringLiteral("LPopis"));
-    port_ = new QComboBox(group);
-    port_->setObjectName(QStringLiteral("CBPort485"));
+    popis_ = kUi.label("LPopis", group);
+    port_ = kUi.named<QComboBox>("CBPort485", group);
     port_->setEditable(true);
-    speed_ = new QComboBox(group);
-    speed_->setObjectName(QStringLiteral("CBRychlost"));
+    speed_ = kUi.named<QComboBox>("CBRychlost", group);
     // The speed texts are right-aligned with blanks: a fixed-pitch font keeps them in a column.
     speed_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     for (int i = 0; i < int(SpeedTable.size()); ++i)
         speed_->addItem(speedText(i));
-    parity_ = new QComboBox(group);
-    parity_->setObjectName(QStringLiteral("CBParita"));
+    parity_ = kUi.named<QComboBox>("CBParita", group);
     parity_->addItems(pcParityTexts());
 
     auto *grid = new QGridLayout(group);
-    const auto label = [&](const char *name) {
-        auto *l = new QLabel(t(name), group);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    grid->addWidget(label("LAdresa"), 0, 0);
+    grid->addWidget(kUi.label("LAdresa", group), 0, 0);
     grid->addWidget(address_, 0, 1);
     grid->addWidget(popis_, 1, 1);
-    grid->addWidget(label("LPort"), 2, 0);
+    grid->addWidget(kUi.label("LPort", group), 2, 0);
     grid->addWidget(port_, 2, 1);
-    grid->addWidget(label("LRychlost"), 3, 0);
+    grid->addWidget(kUi.label("LRychlost", group), 3, 0);
     grid->addWidget(speed_, 3, 1);
-    grid->addWidget(label("LParita"), 4, 0);
+    grid->addWidget(kUi.label("LParita", group), 4, 0);
     grid->addWidget(parity_, 4, 1);
 
-    auto *nastavit = new QPushButton(t("Nastavit_BB"), this);
-    nastavit->setObjectName(QStringLiteral("Nastavit_BB"));
+    auto *nastavit = kUi.named<QPushButton>("Nastavit_BB", this);
     nastavit->setDefault(true);
-    auto *advanced = new QPushButton(t("Advanced_BB"), this);
-    advanced->setObjectName(QStringLiteral("Advanced_BB"));
-    auto *close = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Close"), QStringLiteral("&Zavřít")), this);
-    close->setObjectName(QStringLiteral("Close_BB"));
-    close->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Zavření okna")));
+    auto *advanced = kUi.named<QPushButton>("Advanced_BB", this);
+    auto *close = kUi.closeButton("Close_BB", this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(advanced);
     buttons->addStretch();
@@ -102,7 +82,7 @@ TFSetPC::TFSetPC(Settings &settings, DeviceLink &link, QWidget *parent)
     layout->addWidget(group);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, QStringLiteral("SetPC"));
+    kUi.applyTexts(this);
     popis_->clear();
 
     const PcPortChoice saved = PcPortChoice::fromSettings(settings_);

@@ -2,9 +2,7 @@
 
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceLink.h"
 #include "link/PcSettings.h"
 
@@ -40,70 +38,46 @@ const TextRegistration kTexts{
     {"SetPCAdv", "BNastavit", "&Nastavit"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("SetPCAdv", key);
-}
+const WindowBuilder kUi(QStringLiteral("SetPCAdv"));
 
 } // namespace
 
 TFSetPCAdvanced::TFSetPCAdvanced(Settings &settings, DeviceLink &link, QWidget *parent)
     : QDialog(parent), settings_(settings), link_(link)
 {
-    setObjectName(QStringLiteral("TFSetPCAdvanced"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TFSetPCAdvanced");
 
-    flowControl_ = new QComboBox(this);
-    flowControl_->setObjectName(QStringLiteral("FlowControl_CB"));
+    flowControl_ = kUi.named<QComboBox>("FlowControl_CB", this);
     flowControl_->addItems(directionControlTexts());
-    rts_ = new QCheckBox(t("RTS_ChB"), this);
-    rts_->setObjectName(QStringLiteral("RTS_ChB"));
-    dtr_ = new QCheckBox(t("DTR_ChB"), this);
-    dtr_->setObjectName(QStringLiteral("DTR_ChB"));
-    cAlternace_ = new QCheckBox(t("CBCAlternace"), this);
-    cAlternace_->setObjectName(QStringLiteral("CBCAlternace"));
-    timeout_ = new QSpinBox(this);
-    timeout_->setObjectName(QStringLiteral("Ttimeout_SE"));
+    rts_ = kUi.named<QCheckBox>("RTS_ChB", this);
+    dtr_ = kUi.named<QCheckBox>("DTR_ChB", this);
+    cAlternace_ = kUi.named<QCheckBox>("CBCAlternace", this);
+    timeout_ = kUi.named<QSpinBox>("Ttimeout_SE", this);
     timeout_->setRange(PcAdvancedSettings::MinTimeout, PcAdvancedSettings::MaxTimeout);
     timeout_->setSingleStep(100);
-    attempts_ = new QSpinBox(this);
-    attempts_->setObjectName(QStringLiteral("SetPCMaxRetransmission"));
+    attempts_ = kUi.named<QSpinBox>("SetPCMaxRetransmission", this);
     attempts_->setRange(0, PcAdvancedSettings::MaxAttempts);
-    attempts_->setToolTip(t("HSetPCMaxRetransmission"));
 
-    auto *charSet = new QGroupBox(t("RGCharSet"), this);
-    charSet->setObjectName(QStringLiteral("RGCharSet"));
+    auto *charSet = kUi.named<QGroupBox>("RGCharSet", this);
     win1250_ = new QRadioButton(QStringLiteral("Win1250 (EastEurope)"), charSet);
     win1251_ = new QRadioButton(QStringLiteral("Win1251 (Russian)"), charSet);
     auto *charSetLayout = new QVBoxLayout(charSet);
     charSetLayout->addWidget(win1250_);
     charSetLayout->addWidget(win1251_);
 
-    auto *optoHlava = new QPushButton(t("BOptoHlava"), this);
-    optoHlava->setObjectName(QStringLiteral("BOptoHlava"));
-    auto *usbDefault = new QPushButton(t("SB485_BB"), this);
-    usbDefault->setObjectName(QStringLiteral("SB485_BB"));
-    usbDefault->setToolTip(t("HSB485_BB"));
-    auto *nastavit = new QPushButton(t("BNastavit"), this);
-    nastavit->setObjectName(QStringLiteral("BNastavit"));
+    auto *optoHlava = kUi.named<QPushButton>("BOptoHlava", this);
+    auto *usbDefault = kUi.named<QPushButton>("SB485_BB", this);
+    auto *nastavit = kUi.named<QPushButton>("BNastavit", this);
     nastavit->setDefault(true);
-    auto *close = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Close"), QStringLiteral("&Zavřít")), this);
-    close->setObjectName(QStringLiteral("Close_BB"));
-    close->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Zavření okna")));
+    auto *close = kUi.closeButton("Close_BB", this);
 
     auto *form = new QFormLayout;
-    auto *lFlow = new QLabel(t("LFlowControl"), this);
-    lFlow->setObjectName(QStringLiteral("LFlowControl"));
-    form->addRow(lFlow, flowControl_);
+    form->addRow(kUi.label("LFlowControl", this), flowControl_);
     form->addRow(rts_);
     form->addRow(dtr_);
     form->addRow(cAlternace_);
-    auto *lTimeout = new QLabel(t("LTimeout"), this);
-    lTimeout->setObjectName(QStringLiteral("LTimeout"));
-    form->addRow(lTimeout, timeout_);
-    auto *lAttempts = new QLabel(t("LMaxRetransmission"), this);
-    lAttempts->setObjectName(QStringLiteral("LMaxRetransmission"));
-    form->addRow(lAttempts, attempts_);
+    form->addRow(kUi.label("LTimeout", this), timeout_);
+    form->addRow(kUi.label("LMaxRetransmission", this), attempts_);
     auto *presets = new QHBoxLayout;
     presets->addWidget(optoHlava);
     presets->addWidget(usbDefault);
@@ -117,7 +91,7 @@ TFSetPCAdvanced::TFSetPCAdvanced(Settings &settings, DeviceLink &link, QWidget *
     layout->addLayout(presets);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, QStringLiteral("SetPCAdv"));
+    kUi.applyTexts(this);
     fill();
 
     connect(timeout_, &QSpinBox::editingFinished, this, &TFSetPCAdvanced::timeoutLeft);

@@ -3,7 +3,7 @@
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 
@@ -36,10 +36,7 @@ const TextRegistration kTexts{
     {"FindAdress", "HPPAdresa", "Pro celý program nastaví vybranou adresu"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("FindAdress", key);
-}
+const WindowBuilder kUi(QStringLiteral("FindAdress"));
 
 const QColor kProbing(255, 255, 0);   // yellow
 const QColor kPresent(0, 255, 0);     // lime
@@ -59,11 +56,9 @@ QColor buttonFaceColour()
 TFindAdress::TFindAdress(Settings &settings, DeviceLink &link, DeviceCommands &commands, QWidget *parent)
     : QDialog(parent), settings_(settings), link_(link), search_(commands)
 {
-    setObjectName(QStringLiteral("TFindAdress"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TFindAdress");
 
-    map_ = new QTableWidget(AddressMap::Size, AddressMap::Size, this);
-    map_->setObjectName(QStringLiteral("SGAdresy"));
+    map_ = kUi.named<QTableWidget>("SGAdresy", AddressMap::Size, AddressMap::Size, this);
     map_->horizontalHeader()->hide();
     map_->verticalHeader()->hide();
     map_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -80,34 +75,23 @@ TFindAdress::TFindAdress(Settings &settings, DeviceLink &link, DeviceCommands &c
         }
     }
 
-    min_ = new QSpinBox(this);
-    min_->setObjectName(QStringLiteral("SEmin"));
+    min_ = kUi.named<QSpinBox>("SEmin", this);
     min_->setRange(0, AddressMap::LastSearchable);
-    max_ = new QSpinBox(this);
-    max_->setObjectName(QStringLiteral("SEMax"));
+    max_ = kUi.named<QSpinBox>("SEMax", this);
     max_->setRange(0, AddressMap::LastSearchable);
-    timeout_ = new QSpinBox(this);
-    timeout_->setObjectName(QStringLiteral("SETimeOutGetStatus"));
+    timeout_ = kUi.named<QSpinBox>("SETimeOutGetStatus", this);
     timeout_->setRange(100, 10000);
     timeout_->setSingleStep(100);
-    hledej_ = new QPushButton(t("Hledej"), this);
-    hledej_->setObjectName(QStringLiteral("Hledej"));
+    hledej_ = kUi.named<QPushButton>("Hledej", this);
     hledej_->setAutoDefault(false);
-    repeat_ = new QCheckBox(t("CheckBox1"), this);
-    repeat_->setObjectName(QStringLiteral("CheckBox1"));
+    repeat_ = kUi.named<QCheckBox>("CheckBox1", this);
 
-    menu_ = new QMenu(this);
-    menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    menu_ = kUi.named<QMenu>("PopupMenu1", this);
 
     auto *form = new QFormLayout;
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(t(name), this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    form->addRow(label("LMin"), min_);
-    form->addRow(label("LMax"), max_);
-    form->addRow(label("LTimeOut"), timeout_);
+    form->addRow(kUi.label("LMin", this), min_);
+    form->addRow(kUi.label("LMax", this), max_);
+    form->addRow(kUi.label("LTimeOut", this), timeout_);
     form->addRow(repeat_);
     form->addRow(hledej_);
     auto *layout = new QHBoxLayout(this);
@@ -115,7 +99,7 @@ TFindAdress::TFindAdress(Settings &settings, DeviceLink &link, DeviceCommands &c
     layout->addLayout(form);
     resize(760, 420);
 
-    applyWindowTexts(this, QStringLiteral("FindAdress"));
+    kUi.applyTexts(this);
 
     timeout_->setValue(qBound(100, settings_.SetPCAdv.TimeSlotStatus, 10000));
     min_->setValue(qBound(0, settings_.SetPC.SearchMinAdress, AddressMap::LastSearchable));
@@ -200,7 +184,7 @@ void TFindAdress::hledejClick()
         repeat_->setChecked(false);
         return;
     }
-    hledej_->setText(t("StrStop"));
+    hledej_->setText(kUi.text("StrStop"));
     min_->setEnabled(false);
     max_->setEnabled(false);
     try {
@@ -212,7 +196,7 @@ void TFindAdress::hledejClick()
     }
     min_->setEnabled(true);
     max_->setEnabled(true);
-    hledej_->setText(t("Hledej"));
+    hledej_->setText(kUi.text("Hledej"));
 }
 
 QMenu *TFindAdress::cellMenu(int row, int column)
@@ -221,10 +205,10 @@ QMenu *TFindAdress::cellMenu(int row, int column)
     if (a < 0 || search_.running())
         return nullptr;
     menu_->clear();
-    QAction *action = menu_->addAction(t("PPAdresa") + QStringLiteral(": ") + QString::number(a));
+    QAction *action = menu_->addAction(kUi.text("PPAdresa") + QStringLiteral(": ") + QString::number(a));
     action->setObjectName(QStringLiteral("PPAdresa"));
-    action->setStatusTip(t("HPPAdresa"));
-    action->setToolTip(t("HPPAdresa"));
+    action->setStatusTip(kUi.text("HPPAdresa"));
+    action->setToolTip(kUi.text("HPPAdresa"));
     connect(action, &QAction::triggered, this, [this, a] { setAddress(a); });
     return menu_;
 }

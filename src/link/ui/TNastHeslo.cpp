@@ -3,7 +3,7 @@
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "base/Errors.h"
 
 #include <QGridLayout>
@@ -22,34 +22,26 @@ const TextRegistration kTexts{
     {"SetHeslo", "BOk", "OK"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("SetHeslo", key);
-}
+// The two labels of the password lengths are keyed by what they say.
+const WindowBuilder kUi(QStringLiteral("SetHeslo"), {{QStringLiteral("Label2"), QStringLiteral("Znaky4")},
+                                                    {QStringLiteral("Label3"), QStringLiteral("Znaky8")}});
 
 } // namespace
 
 TNastHeslo::TNastHeslo(DeviceCommands &commands, quint32 subcode, QWidget *parent)
     : QDialog(parent), change_(commands, subcode)
 {
-    setObjectName(QStringLiteral("TNastHeslo"));
-    heslo_ = new QLineEdit(this);
-    heslo_->setObjectName(QStringLiteral("EHeslo"));
+    kUi.nameWindow(this, "TNastHeslo");
+    heslo_ = kUi.named<QLineEdit>("EHeslo", this);
     // A password is never shown on the screen.
     heslo_->setEchoMode(QLineEdit::Password);
     heslo_->setMaxLength(8);
-    napis_ = new QLabel(this);
-    napis_->setObjectName(QStringLiteral("LNapis"));
-    auto *minula = new QLabel(t("LMinulaZmena"), this);
-    minula->setObjectName(QStringLiteral("LMinulaZmena"));
-    casDat_ = new QLabel(this);
-    casDat_->setObjectName(QStringLiteral("PCasDat"));
-    auto *znaky4 = new QLabel(t("Znaky4"), this);
-    znaky4->setObjectName(QStringLiteral("Label2"));
-    auto *znaky8 = new QLabel(t("Znaky8"), this);
-    znaky8->setObjectName(QStringLiteral("Label3"));
-    auto *ok = new QPushButton(t("BOk"), this);
-    ok->setObjectName(QStringLiteral("BOk"));
+    napis_ = kUi.label("LNapis", this);
+    auto *minula = kUi.label("LMinulaZmena", this);
+    casDat_ = kUi.label("PCasDat", this);
+    auto *znaky4 = kUi.label("Label2", this);
+    auto *znaky8 = kUi.label("Label3", this);
+    auto *ok = kUi.named<QPushButton>("BOk", this);
     ok->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
@@ -66,8 +58,7 @@ TNastHeslo::TNastHeslo(DeviceCommands &commands, quint32 subcode, QWidget *paren
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, QStringLiteral("SetHeslo"), {{QStringLiteral("Label2"), QStringLiteral("Znaky4")},
-                                                        {QStringLiteral("Label3"), QStringLiteral("Znaky8")}});
+    kUi.applyTexts(this);
     setWindowTitle(PasswordChange::captionText(change_.metrological()));
 
     connect(ok, &QPushButton::clicked, this, &TNastHeslo::okClick);

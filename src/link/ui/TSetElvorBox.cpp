@@ -2,10 +2,9 @@
 
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
 #include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
 #include "ui/OpenView.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "link/ui/TNastHeslo.h"
@@ -53,22 +52,11 @@ const TextRegistration kTexts{
     {"SetElvorBox", "BHeslo2", "Metrologické heslo"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("SetElvorBox", key);
-}
-
-QLabel *namedLabel(const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(t(name), parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
+const WindowBuilder kUi(QStringLiteral("SetElvorBox"));
 
 QDoubleSpinBox *periodField(const char *name, double min, double max, QWidget *parent)
 {
-    auto *s = new QDoubleSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
+    auto *s = kUi.named<QDoubleSpinBox>(name, parent);
     s->setDecimals(2);
     s->setRange(min, max);
     s->setSingleStep(min < 1 ? 0.05 : 1);
@@ -82,30 +70,20 @@ TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget
       logic_(commands),
       now_([] { return QDateTime::currentDateTime(); })
 {
-    setObjectName(QStringLiteral("TSetElvorBox"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TSetElvorBox");
 
-    dlePc_ = new QCheckBox(t("CBdlePC"), this);
-    dlePc_->setObjectName(QStringLiteral("CBdlePC"));
-    jazyk_ = new QComboBox(this);
-    jazyk_->setObjectName(QStringLiteral("CBJazyk"));
-    kodovani_ = new QComboBox(this);
-    kodovani_->setObjectName(QStringLiteral("CBKodovani"));
-    kalibr_ = new QSpinBox(this);
-    kalibr_->setObjectName(QStringLiteral("SEKalibr"));
+    dlePc_ = kUi.named<QCheckBox>("CBdlePC", this);
+    jazyk_ = kUi.named<QComboBox>("CBJazyk", this);
+    kodovani_ = kUi.named<QComboBox>("CBKodovani", this);
+    kalibr_ = kUi.named<QSpinBox>("SEKalibr", this);
     kalibr_->setRange(-128, 127);
-    kompenzace_ = new QComboBox(this);
-    kompenzace_->setObjectName(QStringLiteral("CBKompenzace"));
+    kompenzace_ = kUi.named<QComboBox>("CBKompenzace", this);
     kompenzace_->addItems({QStringLiteral("64 s"), QStringLiteral("128 s"), QStringLiteral("256 s"), QStringLiteral("512 s")});
-    letniZimni_ = new QCheckBox(t("CBLetniZimni"), this);
-    letniZimni_->setObjectName(QStringLiteral("CBLetniZimni"));
-    menuRotation_ = new QCheckBox(t("IsMenuRotation"), this);
-    menuRotation_->setObjectName(QStringLiteral("IsMenuRotation"));
-    kontrast_ = new QSpinBox(this);
-    kontrast_->setObjectName(QStringLiteral("SEKontrastDispleje"));
+    letniZimni_ = kUi.named<QCheckBox>("CBLetniZimni", this);
+    menuRotation_ = kUi.named<QCheckBox>("IsMenuRotation", this);
+    kontrast_ = kUi.named<QSpinBox>("SEKontrastDispleje", this);
     kontrast_->setRange(-10, 10);
-    podsvetleni_ = new QComboBox(this);
-    podsvetleni_->setObjectName(QStringLiteral("CBCasPodsvetleni"));
+    podsvetleni_ = kUi.named<QComboBox>("CBCasPodsvetleni", this);
     periods_ = {{
         {&DeviceSettingsRecord::refreshPeriod, periodField("CERefresh", 1, 120, this), 0},
         {&DeviceSettingsRecord::scrollPeriod, periodField("CEScroll", 0.05, 1, this), 0},
@@ -114,34 +92,24 @@ TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget
         {&DeviceSettingsRecord::rotationPeriod, periodField("MenuRotationPeriod", 2, 60, this), 0},
     }};
 
-    baterie_ = new QGroupBox(t("GBBaterry"), this);
-    baterie_->setObjectName(QStringLiteral("GBBaterry"));
-    bat_ = new QLabel(baterie_);
-    bat_->setObjectName(QStringLiteral("Lbat"));
-    trtc_ = new QLabel(baterie_);
-    trtc_->setObjectName(QStringLiteral("LTrtc"));
-    batTime_ = new QLabel(baterie_);
-    batTime_->setObjectName(QStringLiteral("LBatTime"));
+    baterie_ = kUi.named<QGroupBox>("GBBaterry", this);
+    bat_ = kUi.label("Lbat", baterie_);
+    trtc_ = kUi.label("LTrtc", baterie_);
+    batTime_ = kUi.label("LBatTime", baterie_);
     auto *batLayout = new QVBoxLayout(baterie_);
     batLayout->addWidget(bat_);
     batLayout->addWidget(trtc_);
     batLayout->addWidget(batTime_);
 
-    auto *casGroup = new QGroupBox(t("GBCas"), this);
-    casGroup->setObjectName(QStringLiteral("GBCas"));
-    casDat_ = new QLabel(casGroup);
-    casDat_->setObjectName(QStringLiteral("PCasDat"));
-    cas_ = new QLineEdit(casGroup);
-    cas_->setObjectName(QStringLiteral("ECas"));
-    dat_ = new QLineEdit(casGroup);
-    dat_->setObjectName(QStringLiteral("EDat"));
-    den_ = new QComboBox(casGroup);
-    den_->setObjectName(QStringLiteral("CBDen"));
+    auto *casGroup = kUi.named<QGroupBox>("GBCas", this);
+    casDat_ = kUi.label("PCasDat", casGroup);
+    cas_ = kUi.named<QLineEdit>("ECas", casGroup);
+    dat_ = kUi.named<QLineEdit>("EDat", casGroup);
+    den_ = kUi.named<QComboBox>("CBDen", casGroup);
     den_->addItems(weekdayTexts());
     den_->setCurrentIndex(-1);
     den_->setEnabled(false);
-    auto *nastavitCas = new QPushButton(t("NastavitCas"), casGroup);
-    nastavitCas->setObjectName(QStringLiteral("NastavitCas"));
+    auto *nastavitCas = kUi.named<QPushButton>("NastavitCas", casGroup);
     nastavitCas->setAutoDefault(false);
     auto *casLayout = new QGridLayout(casGroup);
     casLayout->addWidget(cas_, 0, 0);
@@ -149,37 +117,31 @@ TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget
     casLayout->addWidget(den_, 0, 2);
     casLayout->addWidget(dlePc_, 1, 0, 1, 2);
     casLayout->addWidget(nastavitCas, 1, 2);
-    casLayout->addWidget(namedLabel("LPCasDat", casGroup), 2, 0);
+    casLayout->addWidget(kUi.label("LPCasDat", casGroup), 2, 0);
     casLayout->addWidget(casDat_, 2, 1, 1, 2);
 
     auto *form = new QFormLayout;
-    form->addRow(namedLabel("LJazyk", this), jazyk_);
-    form->addRow(namedLabel("LKodovani", this), kodovani_);
-    form->addRow(namedLabel("LKalibr", this), kalibr_);
-    form->addRow(namedLabel("LKompenzace", this), kompenzace_);
+    form->addRow(kUi.label("LJazyk", this), jazyk_);
+    form->addRow(kUi.label("LKodovani", this), kodovani_);
+    form->addRow(kUi.label("LKalibr", this), kalibr_);
+    form->addRow(kUi.label("LKompenzace", this), kompenzace_);
     form->addRow(letniZimni_);
-    form->addRow(namedLabel("LKontrast", this), kontrast_);
-    form->addRow(namedLabel("LPodsvetleni", this), podsvetleni_);
-    form->addRow(namedLabel("LRefresh", this), periods_[0].box);
-    form->addRow(namedLabel("LScroll", this), periods_[1].box);
-    form->addRow(namedLabel("LBilance", this), periods_[2].box);
+    form->addRow(kUi.label("LKontrast", this), kontrast_);
+    form->addRow(kUi.label("LPodsvetleni", this), podsvetleni_);
+    form->addRow(kUi.label("LRefresh", this), periods_[0].box);
+    form->addRow(kUi.label("LScroll", this), periods_[1].box);
+    form->addRow(kUi.label("LBilance", this), periods_[2].box);
     form->addRow(menuRotation_);
-    form->addRow(namedLabel("LMenuRotationDelay", this), periods_[3].box);
-    form->addRow(namedLabel("LMenuRotationPeriod", this), periods_[4].box);
+    form->addRow(kUi.label("LMenuRotationDelay", this), periods_[3].box);
+    form->addRow(kUi.label("LMenuRotationPeriod", this), periods_[4].box);
 
-    auto *nastavit = new QPushButton(t("Nastavit"), this);
-    nastavit->setObjectName(QStringLiteral("Nastavit"));
-    nastavit->setToolTip(t("HNastavit"));
+    auto *nastavit = kUi.named<QPushButton>("Nastavit", this);
     nastavit->setAutoDefault(false);
-    auto *heslo1 = new QPushButton(t("BHeslo1"), this);
-    heslo1->setObjectName(QStringLiteral("BHeslo1"));
+    auto *heslo1 = kUi.named<QPushButton>("BHeslo1", this);
     heslo1->setAutoDefault(false);
-    auto *heslo2 = new QPushButton(t("BHeslo2"), this);
-    heslo2->setObjectName(QStringLiteral("BHeslo2"));
+    auto *heslo2 = kUi.named<QPushButton>("BHeslo2", this);
     heslo2->setAutoDefault(false);
-    auto *close = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Close"), QStringLiteral("&Zavřít")), this);
-    close->setObjectName(QStringLiteral("Close_BB"));
-    close->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Zavření okna")));
+    auto *close = kUi.closeButton("Close_BB", this);
     close->setAutoDefault(false);
 
     auto *right = new QVBoxLayout;
@@ -199,7 +161,7 @@ TSetElvorBox::TSetElvorBox(Settings &settings, DeviceCommands &commands, QWidget
     layout->addLayout(columns);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, QStringLiteral("SetElvorBox"));
+    kUi.applyTexts(this);
     dlePc_->setChecked(settings_.SetELVOR.DlePC);
 
     connect(nastavit, &QPushButton::clicked, this, &TSetElvorBox::nastavitClick);

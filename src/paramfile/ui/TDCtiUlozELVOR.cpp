@@ -3,8 +3,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "base/Errors.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterSave.h"
@@ -24,8 +23,6 @@ namespace elvor {
 
 namespace {
 
-const QString Section = QStringLiteral("SetParamELVOR");
-
 const TextRegistration texts{
     {"SetParamELVOR", "Caption", "Nastavit parametry ELVORu ze souboru"},
     {"SetParamELVOR", "GBElvor", "  ELVOR  "},
@@ -35,6 +32,7 @@ const TextRegistration texts{
     {"SetParamELVOR", "BHelp", "&Nápověda"},
     {"SetParamELVOR", "BClose", "&Zavřít"},
 };
+const WindowBuilder kUi(QStringLiteral("SetParamELVOR"));
 
 constexpr int HelpTopic = 1650;
 
@@ -45,8 +43,7 @@ struct WaitCursor {
 
 QLabel *valueLabel(const char *name, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = kUi.label(name, parent);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -56,11 +53,9 @@ QLabel *valueLabel(const char *name, QWidget *parent)
 TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWidget *parent)
     : QDialog(parent), commands_(commands), settings_(settings)
 {
-    setObjectName(QStringLiteral("TDCtiUlozELVOR"));
-    setWindowTitle(QStringLiteral("Nastavit parametry ELVORu ze souboru"));
+    kUi.nameWindow(this, "TDCtiUlozELVOR");
 
-    auto *device = new QGroupBox(QStringLiteral("  ELVOR  "), this);
-    device->setObjectName(QStringLiteral("GBElvor"));
+    auto *device = kUi.named<QGroupBox>("GBElvor", this);
     auto *deviceLayout = new QVBoxLayout(device);
     elvorSerial_ = valueLabel("LElvorVyrCislo", device);
     elvorTyp_ = valueLabel("LElvorTyp", device);
@@ -68,8 +63,7 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     for (QLabel *l : {elvorSerial_, elvorTyp_, elvorCalc_})
         deviceLayout->addWidget(l);
 
-    auto *file = new QGroupBox(QStringLiteral("  Soubor  "), this);
-    file->setObjectName(QStringLiteral("GBSoubor"));
+    auto *file = kUi.named<QGroupBox>("GBSoubor", this);
     auto *fileLayout = new QVBoxLayout(file);
     fileSerial_ = valueLabel("LFileVyrCislo", file);
     fileTyp_ = valueLabel("LFileTyp", file);
@@ -77,25 +71,18 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     for (QLabel *l : {fileSerial_, fileTyp_, fileCalc_})
         fileLayout->addWidget(l);
 
-    groups_ = new QListWidget(this);
-    groups_->setObjectName(QStringLiteral("ChNastavit"));
-    memo_ = new QPlainTextEdit(this);
-    memo_->setObjectName(QStringLiteral("OK"));
+    groups_ = kUi.named<QListWidget>("ChNastavit", this);
+    memo_ = kUi.named<QPlainTextEdit>("OK", this);
     memo_->setReadOnly(true);
     memo_->setFixedWidth(48);
-    security_ = new QLabel(this);
-    security_->setObjectName(QStringLiteral("Panel1"));
+    security_ = kUi.label("Panel1", this);
     security_->setFrameShape(QFrame::Panel);
     security_->setAlignment(Qt::AlignCenter);
 
-    write_ = new QPushButton(QStringLiteral("&Nastavit"), this);
-    write_->setObjectName(QStringLiteral("BZapis"));
-    write_->setToolTip(QStringLiteral("Nastavit vybrané hodnoty do ELVORu"));
-    auto *help = new QPushButton(QStringLiteral("&Nápověda"), this);
-    help->setObjectName(QStringLiteral("BHelp"));
+    write_ = kUi.named<QPushButton>("BZapis", this);
+    auto *help = kUi.named<QPushButton>("BHelp", this);
     help->setProperty("helpTopic", HelpTopic);
-    auto *close = new QPushButton(QStringLiteral("&Zavřít"), this);
-    close->setObjectName(QStringLiteral("BClose"));
+    auto *close = kUi.named<QPushButton>("BClose", this);
 
     auto *top = new QHBoxLayout;
     top->addWidget(device);
@@ -115,7 +102,7 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     layout->addLayout(buttons);
     resize(560, 440);
 
-    applyWindowTexts(this, Section);
+    kUi.applyTexts(this);
     caption_ = windowTitle();
 
     connect(write_, &QPushButton::clicked, this, &TDCtiUlozELVOR::BZapisClick);

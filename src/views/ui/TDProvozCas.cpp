@@ -1,8 +1,7 @@
 #include "views/ui/TDProvozCas.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 
@@ -26,15 +25,12 @@ const TextRegistration kTexts{
     {"ProvozniCasy", "HBSave", "Nastavit časy v ELVORu"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ProvozniCasy", key);
-}
+// The format label's key is what it says.
+const WindowBuilder kUi(QStringLiteral("ProvozniCasy"), {{QStringLiteral("LDniFormat"), QStringLiteral("DniFormat")}});
 
-QLineEdit *counterEdit(QWidget *parent, const QString &name)
+QLineEdit *counterEdit(QWidget *parent, const char *name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
+    auto *e = kUi.named<QLineEdit>(name, parent);
     e->setInputMask(QStringLiteral("9999 99:99:99"));
     return e;
 }
@@ -46,23 +42,17 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, QWidget *parent)
       Label1(new QLabel(this)),
       Label2(new QLabel(this)),
       Label3(new QLabel(this)),
-      EWork1(counterEdit(this, QStringLiteral("EWork1"))),
-      EError1(counterEdit(this, QStringLiteral("EError1"))),
-      EError2(counterEdit(this, QStringLiteral("EError2"))),
-      LDniFormat(new QLabel(t("DniFormat"), this)),
-      BNacist(new QPushButton(t("BNacist"), this)),
-      BSave(new QPushButton(t("BSave"), this)),
+      EWork1(counterEdit(this, "EWork1")),
+      EError1(counterEdit(this, "EError1")),
+      EError2(counterEdit(this, "EError2")),
+      LDniFormat(kUi.named<QLabel>("LDniFormat", this)),
+      BNacist(kUi.named<QPushButton>("BNacist", this)),
+      BSave(kUi.named<QPushButton>("BSave", this)),
       commands_(commands),
       setting_(commands)
 {
-    setObjectName(QStringLiteral("TDProvozCas"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TDProvozCas");
     setModal(true);
-    LDniFormat->setObjectName(QStringLiteral("LDniFormat"));
-    BNacist->setObjectName(QStringLiteral("BNacist"));
-    BNacist->setToolTip(t("HBNacist"));
-    BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setToolTip(t("HBSave"));
     BNacist->setAutoDefault(false);
     BSave->setAutoDefault(false);
 
@@ -84,7 +74,7 @@ TDProvozCas::TDProvozCas(DeviceCommands &commands, QWidget *parent)
 
     connect(BNacist, &QPushButton::clicked, this, &TDProvozCas::readCounters);
     connect(BSave, &QPushButton::clicked, this, &TDProvozCas::save);
-    applyWindowTexts(this, QStringLiteral("ProvozniCasy"), {{QStringLiteral("LDniFormat"), QStringLiteral("DniFormat")}});
+    kUi.applyTexts(this);
     // The labels show the device's names, which no language file replaces: they are named only
     // after the texts have been applied.
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -3,8 +3,7 @@
 #include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/OperatingTimesReader.h"
 #include "views/ui/ViewGrid.h"
@@ -26,24 +25,18 @@ const TextRegistration kTexts{
     {"ProvozniCasy2", "BPrecist", "&Přečíst"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ProvozniCasy2", key);
-}
+const WindowBuilder kUi(QStringLiteral("ProvozniCasy2"));
 
 } // namespace
 
 TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent),
       SGCasy(makeViewGrid(this, QStringLiteral("SGCasy"), {150, 210})),
-      BPrecist(new QPushButton(t("BPrecist"), this)),
-      LPocet(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", this)),
+      LPocet(kUi.label("LPocet", this)),
       commands_(commands)
 {
-    setObjectName(QStringLiteral("TDProvozniCasy2"));
-    setWindowTitle(t("Caption"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
+    kUi.nameWindow(this, "TDProvozniCasy2");
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();
@@ -55,7 +48,7 @@ TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, QWidget *parent)
     connect(BPrecist, &QPushButton::clicked, this, &TDProvozniCasy2::readValues);
     SGCasy->installEventFilter(this);
     SGCasy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ProvozniCasy2"));
+    kUi.applyTexts(this);
 }
 
 void TDProvozniCasy2::load()

@@ -1,8 +1,7 @@
 #include "views/ui/TDUserSum.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/SumsReader.h"
 #include "views/ui/ViewGrid.h"
@@ -37,10 +36,8 @@ const TextRegistration kTexts{
     {"SumySet", "Str_Vyber", "Výběr"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("SumySet", key);
-}
+// The write button's key is the short form of its caption.
+const WindowBuilder kUi(kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
 const QString kMark = QStringLiteral("X");
 
 bool valueCharacter(QChar c)
@@ -65,25 +62,20 @@ public:
 
 TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
-      CBFormat(new QComboBox(this)),
-      BPrecti(new QPushButton(t("BPrecti"), this)),
-      BUlozitDoElvoru(new QPushButton(t("NastavitVybrane"), this)),
+      CBFormat(kUi.named<QComboBox>("CBFormat", this)),
+      BPrecti(kUi.named<QPushButton>("BPrecti", this)),
+      BUlozitDoElvoru(kUi.named<QPushButton>("BUlozitDoElvoru", this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80, 40},
-                          {t("Str_Nazev"), t("Str_Hodnota"), t("Str_Format"), t("Str_Vyber")})),
-      LDatCas(new QLabel(this)),
+                          {kUi.text("Str_Nazev"), kUi.text("Str_Hodnota"), kUi.text("Str_Format"),
+                           kUi.text("Str_Vyber")})),
+      LDatCas(kUi.label("LDatCas", this)),
       commands_(commands),
       sums_(commands, XUsrSum, CBFormat, SGSumy, LDatCas)
 {
-    setObjectName(QStringLiteral("TDUserSum"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TDUserSum");
     setModal(true);
-    CBFormat->setObjectName(QStringLiteral("CBFormat"));
-    BPrecti->setObjectName(QStringLiteral("BPrecti"));
-    BUlozitDoElvoru->setObjectName(QStringLiteral("BUlozitDoElvoru"));
-    BUlozitDoElvoru->setToolTip(t("HNastavitVybrane"));
     BUlozitDoElvoru->setAutoDefault(false);
     BPrecti->setAutoDefault(false);
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
     SumsGrid::fillFormats(CBFormat, true);
     SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
     SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -109,7 +101,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
     });
     SGSumy->installEventFilter(this);
     SGSumy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, kSection, {{QStringLiteral("BUlozitDoElvoru"), QStringLiteral("NastavitVybrane")}});
+    kUi.applyTexts(this);
 }
 
 void TDUserSum::load()

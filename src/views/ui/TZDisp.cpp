@@ -3,8 +3,7 @@
 #include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
 #include "views/ui/TZKonfig.h"
@@ -47,22 +46,19 @@ const TextRegistration kTexts{
     {"ZDisp", "BConfig", "Konfigurace"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ZDisp", key);
-}
+// The countdown panel shows a number, not a text of the language file.
+const WindowBuilder kUi(QStringLiteral("ZDisp"), {{QStringLiteral("PCteni"), QString()}});
 
 // The count label: its language text followed by the number of messages.
 QString messageCountText(qsizetype count)
 {
-    return t("LHPH") + QLatin1Char(' ') + QString::number(count);
+    return kUi.text("LHPH") + QLatin1Char(' ') + QString::number(count);
 }
 
-QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title, QWidget *content,
+QGroupBox *groupWith(QWidget *parent, const char *name, QWidget *content,
                      QWidget *extra = nullptr)
 {
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
+    auto *box = kUi.named<QGroupBox>(name, parent);
     auto *l = new QVBoxLayout(box);
     if (extra)
         l->addWidget(extra);
@@ -74,19 +70,19 @@ QGroupBox *groupWith(QWidget *parent, const QString &name, const QString &title,
 
 TZDisp::TZDisp(DeviceCommands &commands, const DisplayViewSettings &settings, PcClock pcClock, QWidget *parent)
     : QWidget(parent),
-      LDatCas(new QLabel(this)),
+      LDatCas(kUi.label("LDatCas", this)),
       SGProvoz(makeViewGrid(this, QStringLiteral("SGProvoz"), {150, 150})),
       SGServis(makeViewGrid(this, QStringLiteral("SGServis"), {150, 150})),
       SGAutoDiag(makeViewGrid(this, QStringLiteral("SGAutoDiag"), {300})),
-      LHPH(new QLabel(messageCountText(0), this)),
-      CBPerCist(new QCheckBox(t("CBPerCist"), this)),
-      SEPerCteni(new QSpinBox(this)),
-      PCteni(new QLabel(this)),
-      CBZobrOba(new QCheckBox(t("CBZobrOba"), this)),
-      BPrecist(new QPushButton(t("BPrecist"), this)),
-      BVynulovat(new QPushButton(t("BVynulovat"), this)),
-      BConfig(new QPushButton(t("BConfig"), this)),
-      Timer1(new QTimer(this)),
+      LHPH(kUi.named<QLabel>("LHPH", this)),
+      CBPerCist(kUi.named<QCheckBox>("CBPerCist", this)),
+      SEPerCteni(kUi.named<QSpinBox>("SEPerCteni", this)),
+      PCteni(kUi.label("PCteni", this)),
+      CBZobrOba(kUi.named<QCheckBox>("CBZobrOba", this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", this)),
+      BVynulovat(kUi.named<QPushButton>("BVynulovat", this)),
+      BConfig(kUi.named<QPushButton>("BConfig", this)),
+      Timer1(kUi.named<QTimer>("Timer1", this)),
       commands_(commands),
       pcClock_(pcClock ? std::move(pcClock) : PcClock([] { return QDateTime::currentDateTime(); })),
       reader_(commands),
@@ -94,27 +90,15 @@ TZDisp::TZDisp(DeviceCommands &commands, const DisplayViewSettings &settings, Pc
       bothLines_(settings.bothLines),
       periodicAtStart_(settings.periodicReading)
 {
-    setObjectName(QStringLiteral("TZDisp"));
-    setWindowTitle(t("Caption"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    GBProvoz = groupWith(this, QStringLiteral("GBProvoz"), t("GBProvoz"), SGProvoz);
-    GBServis = groupWith(this, QStringLiteral("GBServis"), t("GBServis"), SGServis);
-    GBAutoDiag = groupWith(this, QStringLiteral("GBAutoDiag"), t("GBAutoDiag"), SGAutoDiag, LHPH);
-    LHPH->setObjectName(QStringLiteral("LHPH"));
-    CBPerCist->setObjectName(QStringLiteral("CBPerCist"));
-    SEPerCteni->setObjectName(QStringLiteral("SEPerCteni"));
+    kUi.nameWindow(this, "TZDisp");
+    GBProvoz = groupWith(this, "GBProvoz", SGProvoz);
+    GBServis = groupWith(this, "GBServis", SGServis);
+    GBAutoDiag = groupWith(this, "GBAutoDiag", SGAutoDiag, LHPH);
     SEPerCteni->setRange(1, 60);
     SEPerCteni->setValue(2);
-    PCteni->setObjectName(QStringLiteral("PCteni"));
     PCteni->setAutoFillBackground(true);
     PCteni->setAlignment(Qt::AlignCenter);
     PCteni->setMinimumWidth(30);
-    CBZobrOba->setObjectName(QStringLiteral("CBZobrOba"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
-    BVynulovat->setToolTip(t("HBVynulovat"));
-    BConfig->setObjectName(QStringLiteral("BConfig"));
-    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     SGProvoz->horizontalHeader()->setStretchLastSection(false);
     SGServis->horizontalHeader()->setStretchLastSection(false);
@@ -172,8 +156,7 @@ TZDisp::TZDisp(DeviceCommands &commands, const DisplayViewSettings &settings, Pc
         g->installEventFilter(this);
     for (QTableWidget *g : {SGProvoz, SGServis})
         connect(g, &QTableWidget::cellClicked, this, [this, g](int row, int column) { toggleCellMark(g, row, column); });
-    // The countdown panel shows a number, not a text of the language file.
-    applyWindowTexts(this, QStringLiteral("ZDisp"), {{QStringLiteral("PCteni"), QString()}});
+    kUi.applyTexts(this);
 
     // The settings: the period first, so that ticking the box starts the countdown from it.
     {

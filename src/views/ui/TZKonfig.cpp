@@ -1,8 +1,7 @@
 #include "views/ui/TZKonfig.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "device/DeviceClock.h"
 #include "views/DisplayReading.h"
@@ -17,32 +16,24 @@
 namespace elvor {
 
 namespace {
-
 const TextRegistration kTexts{
     {"ZKonfig", "Caption", "Zobrazení displejů KONFIG"},
     {"ZKonfig", "BPrecist", "&Přečíst"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ZKonfig", key);
-}
-
+const WindowBuilder kUi(QStringLiteral("ZKonfig"));
 } // namespace
 
 TZKonfig::TZKonfig(DeviceCommands &commands, QWidget *parent)
     : QDialog(parent),
       SGKonfig(makeViewGrid(this, QStringLiteral("SGKonfig"), {200, 200})),
-      BPrecist(new QPushButton(t("BPrecist"), this)),
-      LDatCas(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", this)),
+      LDatCas(kUi.label("LDatCas", this)),
       commands_(commands)
 {
-    setObjectName(QStringLiteral("TZKonfig"));
-    setWindowTitle(t("Caption"));
+    kUi.nameWindow(this, "TZKonfig");
     setModal(true);
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
     BPrecist->setAutoDefault(false);
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();
@@ -52,7 +43,7 @@ TZKonfig::TZKonfig(DeviceCommands &commands, QWidget *parent)
     layout->addWidget(SGKonfig);
     resize(440, 300);
     connect(BPrecist, &QPushButton::clicked, this, &TZKonfig::readPages);
-    applyWindowTexts(this, QStringLiteral("ZKonfig"));
+    kUi.applyTexts(this);
 }
 
 void TZKonfig::load()

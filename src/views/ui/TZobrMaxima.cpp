@@ -3,8 +3,7 @@
 #include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 #include "device/TextObjectReader.h"
@@ -31,10 +30,9 @@ const TextRegistration kTexts{
     {"ZMaxima", "LNulovano", "Nulováno:"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ZMaxima", key);
-}
+// The read buttons' keys are short forms of their names.
+const WindowBuilder kUi(QStringLiteral("ZMaxima"), {{QStringLiteral("BPrecist"), QStringLiteral("Aktualni")},
+                                                    {QStringLiteral("BMinula"), QStringLiteral("Minula")}});
 
 void fillRows(QTableWidget *grid, const TextObject &names, const QList<MaximumEntry> &rows)
 {
@@ -60,26 +58,17 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, QWidget *parent)
       SGMaxima(makeViewGrid(this, QStringLiteral("SGMaxima"), {120, 150, 150})),
       SGMinSpicky(makeViewGrid(this, QStringLiteral("SGMinSpicky"), {120, 150, 150})),
       SGSecSpicky(makeViewGrid(this, QStringLiteral("SGSecSpicky"), {120, 150, 150})),
-      BPrecist(new QPushButton(t("Aktualni"), this)),
-      BMinula(new QPushButton(t("Minula"), this)),
-      BVynulovat(new QPushButton(t("BVynulovat"), this)),
-      LNulovano(new QLabel(t("LNulovano"), this)),
-      LCasNul(new QLabel(this)),
-      LDatCas(new QLabel(this)),
-      LPocet(new QLabel(this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", this)),
+      BMinula(kUi.named<QPushButton>("BMinula", this)),
+      BVynulovat(kUi.named<QPushButton>("BVynulovat", this)),
+      LNulovano(kUi.named<QLabel>("LNulovano", this)),
+      LCasNul(kUi.label("LCasNul", this)),
+      LDatCas(kUi.label("LDatCas", this)),
+      LPocet(kUi.label("LPocet", this)),
       commands_(commands),
       reader_(commands)
 {
-    setObjectName(QStringLiteral("TZobrMaxima"));
-    setWindowTitle(t("Caption"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    BMinula->setObjectName(QStringLiteral("BMinula"));
-    BVynulovat->setObjectName(QStringLiteral("BVynulovat"));
-    BVynulovat->setToolTip(t("HBVynulovat"));
-    LNulovano->setObjectName(QStringLiteral("LNulovano"));
-    LCasNul->setObjectName(QStringLiteral("LCasNul"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
+    kUi.nameWindow(this, "TZobrMaxima");
 
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
@@ -104,9 +93,7 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, QWidget *parent)
     connect(BVynulovat, &QPushButton::clicked, this, &TZobrMaxima::zero);
     for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky})
         g->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ZMaxima"),
-                     {{QStringLiteral("BPrecist"), QStringLiteral("Aktualni")},
-                      {QStringLiteral("BMinula"), QStringLiteral("Minula")}});
+    kUi.applyTexts(this);
 }
 
 void TZobrMaxima::load()

@@ -3,8 +3,7 @@
 #include "ui/OpenView.h"
 
 #include "base/TextRegistry.h"
-#include "ui/DialogTexts.h"
-#include "ui/WindowTexts.h"
+#include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
 #include "views/ui/ViewGrid.h"
 
@@ -20,34 +19,24 @@
 namespace elvor {
 
 namespace {
-
 const TextRegistration kTexts{
     {"ZobrSumy", "Caption", "Sumy"},
     {"ZobrSumy", "BPrecist", "&Přečíst"},
 };
 
-QString t(const char *key)
-{
-    return registeredText("ZobrSumy", key);
-}
-
+const WindowBuilder kUi(QStringLiteral("ZobrSumy"));
 } // namespace
 
 TZobrSumy::TZobrSumy(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent),
-      CBFormat(new QComboBox(this)),
-      BPrecist(new QPushButton(t("BPrecist"), this)),
+      CBFormat(kUi.named<QComboBox>("CBFormat", this)),
+      BPrecist(kUi.named<QPushButton>("BPrecist", this)),
       SGSumy(makeViewGrid(this, QStringLiteral("SGSumy"), {80, 210, 80})),
-      LDatCas(new QLabel(this)),
-      LPocet(new QLabel(this)),
+      LDatCas(kUi.label("LDatCas", this)),
+      LPocet(kUi.label("LPocet", this)),
       sums_(commands, XSum, CBFormat, SGSumy, LDatCas)
 {
-    setObjectName(QStringLiteral("TZobrSumy"));
-    setWindowTitle(t("Caption"));
-    CBFormat->setObjectName(QStringLiteral("CBFormat"));
-    BPrecist->setObjectName(QStringLiteral("BPrecist"));
-    LDatCas->setObjectName(QStringLiteral("LDatCas"));
-    LPocet->setObjectName(QStringLiteral("LPocet"));
+    kUi.nameWindow(this, "TZobrSumy");
     SumsGrid::fillFormats(CBFormat, false);
 
     auto *top = new QHBoxLayout;
@@ -64,7 +53,7 @@ TZobrSumy::TZobrSumy(DeviceCommands &commands, QWidget *parent)
     connect(CBFormat, &QComboBox::currentIndexChanged, this, &TZobrSumy::readValues);
     SGSumy->installEventFilter(this);
     SGSumy->viewport()->installEventFilter(this);
-    applyWindowTexts(this, QStringLiteral("ZobrSumy"));
+    kUi.applyTexts(this);
 }
 
 void TZobrSumy::load()

@@ -2,9 +2,8 @@
 
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
 #include "ui/OpenView.h"
+#include "ui/WindowBuilder.h"
 #include "base/Errors.h"
 
 #include <QFontDatabase>
@@ -20,14 +19,15 @@ namespace elvor {
 
 namespace {
 
-const QString kSection = QStringLiteral("Identifikace");
-
 const TextRegistration kTexts{
     {"Identifikace", "Caption", "Identifikace"},
     {"Identifikace", "BVerzeLib1", "Verze"},
     {"Identifikace", "BVerzeLib2", "Knihovny"},
     {"Identifikace", "KAplikaci", "K aplikaci"},
 };
+
+// The note's key is what its frame says.
+const WindowBuilder kUi(QStringLiteral("Identifikace"), {{QStringLiteral("GPPoznamka"), QStringLiteral("KAplikaci")}});
 
 constexpr int kColumnWidth = 160;
 constexpr int kRowHeight = 18;
@@ -37,14 +37,11 @@ constexpr int kRowHeight = 18;
 TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     : QWidget(parent, Qt::Window), logic_(commands)
 {
-    setObjectName(QStringLiteral("TZobrazIdent"));
+    kUi.nameWindow(this, "TZobrazIdent");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Identifikace"));
 
-    elvorBox_ = new QGroupBox(QStringLiteral("Elvor"), this);
-    elvorBox_->setObjectName(QStringLiteral("GBElvor"));
-    elvorStrings_ = new QTableWidget(IdentificationViewLogic::GridRows, 2, elvorBox_);
-    elvorStrings_->setObjectName(QStringLiteral("ElvorStrings"));
+    elvorBox_ = kUi.named<QGroupBox>("GBElvor", QStringLiteral("Elvor"), this);
+    elvorStrings_ = kUi.named<QTableWidget>("ElvorStrings", IdentificationViewLogic::GridRows, 2, elvorBox_);
     elvorStrings_->horizontalHeader()->hide();
     elvorStrings_->verticalHeader()->hide();
     elvorStrings_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
@@ -54,13 +51,10 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     auto *boxLayout = new QVBoxLayout(elvorBox_);
     boxLayout->addWidget(elvorStrings_);
 
-    bVerzeLib_ = new QPushButton(logic_.buttonCaption(), this);
-    bVerzeLib_->setObjectName(QStringLiteral("BVerzeLib"));
+    bVerzeLib_ = kUi.named<QPushButton>("BVerzeLib", logic_.buttonCaption(), this);
 
-    gpPoznamka_ = new QGroupBox(QStringLiteral("K aplikaci"), this);
-    gpPoznamka_->setObjectName(QStringLiteral("GPPoznamka"));
-    mPoznamka_ = new QPlainTextEdit(gpPoznamka_);
-    mPoznamka_->setObjectName(QStringLiteral("MPoznamka"));
+    gpPoznamka_ = kUi.named<QGroupBox>("GPPoznamka", this);
+    mPoznamka_ = kUi.named<QPlainTextEdit>("MPoznamka", gpPoznamka_);
     mPoznamka_->setReadOnly(true);
     mPoznamka_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont fixed(QStringLiteral("Courier New"));
@@ -70,11 +64,8 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     auto *noteLayout = new QVBoxLayout(gpPoznamka_);
     noteLayout->addWidget(mPoznamka_);
 
-    bHelp_ = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Help"), QStringLiteral("&Help")), this);
-    bHelp_->setObjectName(QStringLiteral("BHelp"));
-    bClose_ = new QPushButton(langText(QStringLiteral("Common"), QStringLiteral("Close"), QStringLiteral("&Zavřít")), this);
-    bClose_->setObjectName(QStringLiteral("BClose"));
-    bClose_->setToolTip(langText(QStringLiteral("Common"), QStringLiteral("HClose"), QStringLiteral("Zavření okna")));
+    bHelp_ = kUi.named<QPushButton>("BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
+    bClose_ = kUi.closeButton("BClose", this);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bVerzeLib_);
@@ -86,9 +77,7 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     layout->addWidget(gpPoznamka_, 1);
     layout->addLayout(buttons);
 
-    // The device box is titled with the device's name, not with a text of the language file.
-    applyWindowTexts(this, kSection,
-                     {{QStringLiteral("GPPoznamka"), QStringLiteral("KAplikaci")}, {QStringLiteral("GBElvor"), QString()}});
+    kUi.applyTexts(this);
 
     connect(bVerzeLib_, &QPushButton::clicked, this, &TZobrazIdent::BVerzeLibClick);
     connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpTopic); });

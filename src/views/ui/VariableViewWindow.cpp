@@ -2,9 +2,8 @@
 
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
-#include "base/Texts.h"
-#include "ui/WindowTexts.h"
 #include "ui/OpenView.h"
+#include "ui/WindowBuilder.h"
 #include "base/Errors.h"
 
 #include <QEvent>
@@ -23,34 +22,29 @@ namespace elvor {
 
 namespace {
 
-const TextRegistration kTexts{
-    {"Common", "Pocet", "Počet"},
-    {"Common", "Precist", "&Přečíst"},
-    {"Common", "HPrecist", "Přečtení hodnot"},
-    {"Common", "HDatCas", "čas a datum čtení (čas ELVORu)"},
-    {"Common", "NejsouData", "ELVOR neobsahuje tato data"},
-    {"LangStr", "SumaSeSmazePokracovat", "Nastavením se vynulují všechny sumy !! Pokračovat?"},
-    {"LangStr", "SkutecneDataNepotrebujete", "Skutečně stará data nepotřebujete?"},
-    {"LangStr", "SkupinaNelzeZapsat", "Tyto hodnoty nelze do ELVORu zapsat."},
-    {"LangStr", "PrilisMnohoHodnot", "Příliš mnoho hodnot pro jeden zápis do ELVORu."},
-    {"SysProm", "Caption", "Systemové proměnné"},
-    {"UzivProm", "Caption", "Okamžité proměnné"},
-    {"VypProm", "Caption", "Pomocné proměnné"},
-    {"Konst", "Caption", "Pevné konstanty"},
-    {"UzivKons", "Caption", "Uživatelské konstanty"},
-    {"UzivKons", "Zapis", "&Zápis"},
-    {"UzivKons", "HZapis", "Zapsání hodnot do ELVORu"},
-    {"MetrKons", "Caption", "Metrologické konstanty"},
-    {"MetrKons", "Zapis", "&Zápis"},
-    {"MetrKons", "HZapis", "Zapsání hodnot do ELVORu"},
-};
+// Each view's section: its caption is the Czech name of its group; a writable group's view has
+// the write button as well.
+const struct ViewTexts {
+    ViewTexts()
+    {
+        TextRegistry &r = TextRegistry::instance();
+        for (const VariableViewMember &m : variableViewMembers()) {
+            const QString section = QLatin1String(m.section);
+            r.add(section, QStringLiteral("Caption"), QString::fromUtf8(m.variableGroup().caption));
+            if (m.variableGroup().writable) {
+                r.add(section, QStringLiteral("Zapis"), QStringLiteral("&Zápis"));
+                r.add(section, QStringLiteral("HZapis"), QStringLiteral("Zapsání hodnot do ELVORu"));
+            }
+        }
+    }
+} viewTexts;
 
 constexpr int kRowHeight = 18;
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
-QString common(const char *key, const char *czechDefault)
+QString common(const char *key)
 {
-    return langText(QStringLiteral("Common"), QLatin1String(key), QString::fromUtf8(czechDefault));
+    return registeredText(QStringLiteral("Common"), QLatin1String(key));
 }
 
 // Value cells are edited in a line edit whose key presses the window filters.
@@ -76,22 +70,19 @@ private:
 VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceCommands &commands, QWidget *parent)
     : QWidget(parent, Qt::Window), logic_(member, commands)
 {
-    setObjectName(QLatin1String(member.className));
+    // The write button's key is the short form of its name.
+    const WindowBuilder ui(QLatin1String(member.section), {{QStringLiteral("BZapis"), QStringLiteral("Zapis")}});
+    ui.nameWindow(this, member.className);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(member.variableGroup().caption));
     if (member.modal)
         setWindowModality(Qt::ApplicationModal);
 
-    lPocet_ = new QLabel(common("Pocet", "Počet") + QStringLiteral(" :"), this);
-    lPocet_->setObjectName(QStringLiteral("LPocet"));
-    lPocetHodnot_ = new QLabel(this);
-    lPocetHodnot_->setObjectName(QStringLiteral("LPocetHodnot"));
-    lDatCas_ = new QLabel(this);
-    lDatCas_->setObjectName(QStringLiteral("LDatCas"));
-    lDatCas_->setToolTip(common("HDatCas", "čas a datum čtení (čas ELVORu)"));
+    lPocet_ = ui.named<QLabel>("LPocet", common("Pocet") + QStringLiteral(" :"), this);
+    lPocetHodnot_ = ui.label("LPocetHodnot", this);
+    lDatCas_ = ui.label("LDatCas", this);
+    lDatCas_->setToolTip(common("HDatCas"));
 
-    grid_ = new QTableWidget(0, member.columns, this);
-    grid_->setObjectName(QLatin1String(member.gridName));
+    grid_ = ui.named<QTableWidget>(member.gridName, 0, member.columns, this);
     grid_->horizontalHeader()->hide();
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -130,25 +121,19 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
 
     auto *buttons = new QHBoxLayout;
     if (member.readButton) {
-        bPrecist_ = new QPushButton(common("Precist", "&Přečíst"), this);
-        bPrecist_->setObjectName(QStringLiteral("BPrecist"));
-        bPrecist_->setToolTip(common("HPrecist", "Přečtení hodnot"));
+        bPrecist_ = ui.named<QPushButton>("BPrecist", common("Precist"), this);
+        bPrecist_->setToolTip(common("HPrecist"));
         connect(bPrecist_, &QPushButton::clicked, this, &VariableViewWindow::BPrecistClick);
         buttons->addWidget(bPrecist_);
     }
     if (writable) {
-        bZapis_ = new QPushButton(QStringLiteral("&Zápis"), this);
-        bZapis_->setObjectName(QStringLiteral("BZapis"));
-        bZapis_->setToolTip(QStringLiteral("Zapsání hodnot do ELVORu"));
+        bZapis_ = ui.named<QPushButton>("BZapis", this);
         connect(bZapis_, &QPushButton::clicked, this, &VariableViewWindow::BZapisClick);
         buttons->addWidget(bZapis_);
     }
     buttons->addStretch();
-    bHelp_ = new QPushButton(common("Help", "&Help"), this);
-    bHelp_->setObjectName(QStringLiteral("BHelp"));
-    bClose_ = new QPushButton(common("Close", "&Zavřít"), this);
-    bClose_->setObjectName(QStringLiteral("BClose"));
-    bClose_->setToolTip(common("HClose", "Zavření okna"));
+    bHelp_ = ui.named<QPushButton>("BHelp", common("Help"), this);
+    bClose_ = ui.closeButton("BClose", this);
     buttons->addWidget(bHelp_);
     buttons->addWidget(bClose_);
     connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(logic_.member().helpTopic); });
@@ -159,7 +144,7 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     layout->addWidget(grid_, 1);
     layout->addLayout(buttons);
 
-    applyWindowTexts(this, QLatin1String(member.section), {{QStringLiteral("BZapis"), QStringLiteral("Zapis")}});
+    ui.applyTexts(this);
 
     connect(&refresh_, &QTimer::timeout, this, [this] {
         // Never over a value being typed.

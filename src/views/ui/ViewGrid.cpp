@@ -1,6 +1,7 @@
 #include "views/ui/ViewGrid.h"
 
 #include "base/Prompter.h"
+#include "base/TextRegistry.h"
 #include "base/Errors.h"
 
 #include <QHeaderView>
