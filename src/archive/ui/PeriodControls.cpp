@@ -1,5 +1,6 @@
 #include "archive/ui/PeriodControls.h"
 
+#include "base/Locale.h"
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 
@@ -132,12 +133,14 @@ PeriodControls::PeriodControls(bool withLastSpan, QWidget *parent)
     startLabel_ = label(t("Start", "Start"), this);
     start_ = new QDateTimeEdit(this);
     start_->setObjectName(QStringLiteral("DateTimeStart_DTP"));
-    start_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
+    // The date and time forms of the table grid.
+    const QString dateTimeForm = Locale::current().shortDateFormat() + QLatin1Char(' ') + Locale::current().timeFormat();
+    start_->setDisplayFormat(dateTimeForm);
     start_->setCalendarPopup(true);
     endLabel_ = label(t("Stop", "Stop"), this);
     end_ = new QDateTimeEdit(this);
     end_->setObjectName(QStringLiteral("DateTimeEnd_DTP"));
-    end_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
+    end_->setDisplayFormat(dateTimeForm);
     end_->setCalendarPopup(true);
     spanLabel_ = label(t("Poslednich", "Poslední období:"), this);
     span_ = new QTimeEdit(this);
