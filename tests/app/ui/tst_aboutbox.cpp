@@ -57,6 +57,8 @@ void TestAboutBox::showsNameVersionAndTexts()
     QCOMPARE(child<QLabel>(&w, "LNazev")->text(), QStringLiteral("QVS82002"));
     QCOMPARE(child<QLabel>(&w, "LVerzeCislo")->text(), programVersion().text());
     QVERIFY(ProgramVersion::parse(programVersion().text()).has_value());
+    // One version for the whole program: the project's, which states all four numbers.
+    QCOMPARE(programVersion().text(), QStringLiteral(ELVOR_PROJECT_VERSION));
     QCOMPARE(child<QLabel>(&w, "Verze")->text(), QStringLiteral("Verze:"));
     QCOMPARE(child<QLabel>(&w, "language")->text(), QStringLiteral("čeština"));
     QCOMPARE(child<QLabel>(&w, "LHelpFile")->text(), QStringLiteral("QVS82002.chm"));
