@@ -297,6 +297,7 @@ TFMain99::TFMain99(AppContext &context, const StartOptions &options, QWidget *pa
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TFMain99::Timer1Timer);
+    monotonic_.start();
 
     applyTexts();
     resize(400, 130);
@@ -770,13 +771,17 @@ void TFMain99::Timer1Timer()
 
 void TFMain99::refreshWorkload()
 {
+    if (!workloadPolling_.due(ctx_.link.stationAddress(), monotonic_.elapsed()))
+        return;
     QByteArray record;
     try {
         record = ctx_.commands.readBlock(XWorkload, 0);
     } catch (const std::exception &) {
         // The strip is a background display: a busy link or a silent device leaves it as it is.
+        workloadPolling_.failed(monotonic_.elapsed());
         return;
     }
+    workloadPolling_.succeeded();
     const auto strip = decodeWorkload(record);
     if (!strip) {
         PCas->setText(QString::fromLatin1(unknownWorkloadTime()));

@@ -98,6 +98,9 @@ private Q_SLOTS:
     void workloadStripFromTheDevice();
     void workloadStripColours_data();
     void workloadStripColours();
+    void workloadStripBacksOffFromASilentDevice();
+    void workloadStripNeverAsksABroadcastAddress_data();
+    void workloadStripNeverAsksABroadcastAddress();
     void greetingThatGoesUnansweredSwitchesTheStripOff();
     void closingSavesGeometryAndKeepsTheSavedPort();
     void windowPlacementIsClamped();
@@ -574,6 +577,65 @@ void TestMainWindow::workloadStripColours()
         QCOMPARE(panel(w, name)->colour(), load);
     QCOMPARE(panel(w, "PIdle")->colour(), idle);
     QCOMPARE(panel(w, "PCas")->text(), QStringLiteral("Nenastalo"));
+}
+
+void TestMainWindow::workloadStripBacksOffFromASilentDevice()
+{
+    ShellFixture f;
+    f.writeSettings([](Settings &s) { s.Main.StartTestZateze = true; });
+    TFMain99 &w = f.start();
+    w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    w.setWorkloadBackoff(std::chrono::hours(1));   // every tick below falls within it
+    w.Timer1Timer();
+    const QString shown = panel(w, "PAplik")->text();
+    QVERIFY(!shown.isEmpty());
+
+    // One failed read costs its attempts; the ticks after it ask nothing.
+    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("silence")));
+    w.Timer1Timer();
+    const quint64 failedRead = f.bus->requestCount();
+    QCOMPARE(failedRead, quint64(f.settings.SetPCAdv.MaxRetransmission));
+    for (int tick = 0; tick < 20; ++tick)
+        w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), failedRead);
+    QCOMPARE(panel(w, "PAplik")->text(), shown);
+    QVERIFY(f.prompts.messages.isEmpty());
+
+    // Once the back-off is over the strip asks again, and a device that answers is shown.
+    f.bus->setFaults({});
+    setDeviceObject(*f.bus, 0, XWorkload, 0, workloadRecord(0, 100, {7, 7, 7, 7, 7, 7}, {9, 9, 9, 9, 9, 9}));
+    w.setWorkloadBackoff(std::chrono::milliseconds(0));
+    w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(1));
+    QCOMPARE(panel(w, "PAplik")->text(), QStringLiteral("7.00 /9.00"));
+    // A success ends the back-off: the next failure is tried on the next tick again.
+    w.setWorkloadBackoff(std::chrono::hours(1));
+    w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(2));
+}
+
+void TestMainWindow::workloadStripNeverAsksABroadcastAddress_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::newRow("254") << 254;
+    QTest::newRow("255") << 255;
+}
+
+void TestMainWindow::workloadStripNeverAsksABroadcastAddress()
+{
+    QFETCH(int, station);
+    ShellFixture f;
+    f.writeSettings([](Settings &s) { s.Main.StartTestZateze = true; });
+    TFMain99 &w = f.start();
+    w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    QVERIFY(action(w, "ZatezProcesoru")->isChecked());
+    w.setWorkloadBackoff(std::chrono::milliseconds(0));
+    f.link.setStationAddress(quint8(station));
+    f.bus->setFaults({});   // counts from here
+    for (int tick = 0; tick < 10; ++tick)
+        w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(0));
+    QVERIFY(f.prompts.messages.isEmpty());
 }
 
 void TestMainWindow::greetingThatGoesUnansweredSwitchesTheStripOff()
