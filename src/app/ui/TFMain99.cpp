@@ -2,6 +2,7 @@
 
 #include "app/DataCollectionHook.h"
 #include "base/Folders.h"
+#include "base/Help.h"
 #include "base/Language.h"
 #include "base/Prompter.h"
 #include "base/ReportErrors.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -32,7 +32,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace elvor {
@@ -238,7 +237,6 @@ const TextEntry kMessages[] = {
     {"Main", "StrJazykovySoubor", "Jazykový soubor"},
     {"Main", "StrJazykoveSoubory", "Jazykové soubory (*.lang)|*.lang"},
     {"Main", "StrJazykMimoProgram", "Jazykový soubor musí ležet ve složce programu:"},
-    {"Main", "StrNapovedaNenalezena", "Soubor nápovědy nebyl nalezen:"},
 };
 
 QString text(const char *key, const char *czech)
@@ -447,7 +445,7 @@ void TFMain99::registerBuiltInHandlers()
     setMenuHandler(QStringLiteral("SberPoSpusteni"), [this] { toggleCollectAfterStart(); });
     setMenuHandler(QStringLiteral("ZatezProcesoru"), [this] { toggleProcessorLoad(); });
     setMenuHandler(QStringLiteral("Jazyk1"), [this] { changeLanguageFromMenu(); });
-    setMenuHandler(QStringLiteral("Obsah1"), [this] { showHelpContents(); });
+    setMenuHandler(QStringLiteral("Obsah1"), [] { showHelp(); });
     // These two items of the measurement menu have never had a function.
     setMenuHandler(QStringLiteral("ZkracenaZkouska1"), [] {});
     setMenuHandler(QStringLiteral("StavElvoruDoSouboru"), [] {});
@@ -722,23 +720,6 @@ void TFMain99::changeLanguageFromMenu()
         return;
     applyTexts();
     prompter().message(Prompter::Icon::Information, change.message);
-}
-
-void TFMain99::showHelpContents()
-{
-    // The language file names the help file; only its file name counts, the file lies beside
-    // the program, and only a help document is handed to the system's viewer.
-    const QString name = languageFileName(helpFileName());
-    const QFileInfo file(programFolder() + name);
-    static const QStringList helpSuffixes = {QStringLiteral("chm"), QStringLiteral("htm"), QStringLiteral("html"),
-                                             QStringLiteral("pdf")};
-    if (name.isEmpty() || !helpSuffixes.contains(file.suffix().toLower()) || !file.isFile()) {
-        prompter().message(Prompter::Icon::Information,
-                           messageText("StrNapovedaNenalezena") + QLatin1Char('\n') +
-                               QDir::toNativeSeparators(file.absoluteFilePath()));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 void TFMain99::Timer1Timer()

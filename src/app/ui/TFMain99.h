@@ -100,7 +100,6 @@ private:
     void toggleCollectAfterStart();
     void toggleProcessorLoad();
     void changeLanguageFromMenu();
-    void showHelpContents();
     void refreshWorkload();
     void showCollectionState();
 

@@ -1,5 +1,6 @@
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
@@ -94,7 +95,6 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     write_->setToolTip(QStringLiteral("Nastavit vybrané hodnoty do ELVORu"));
     auto *help = new QPushButton(QStringLiteral("&Nápověda"), this);
     help->setObjectName(QStringLiteral("BHelp"));
-    help->setProperty("helpTopic", HelpTopic);
     auto *close = new QPushButton(QStringLiteral("&Zavřít"), this);
     close->setObjectName(QStringLiteral("BClose"));
 
@@ -120,6 +120,7 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     caption_ = windowTitle();
 
     connect(write_, &QPushButton::clicked, this, &TDCtiUlozELVOR::BZapisClick);
+    connect(help, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     load_ = std::make_unique<ParameterLoad>(commands_, deviceStateImage(),

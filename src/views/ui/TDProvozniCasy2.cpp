@@ -29,6 +29,7 @@ TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, int codePage, QWidget
     setWindowTitle(QStringLiteral("Provozní časy"));
     BPrecist->setObjectName(QStringLiteral("BPrecist"));
     LPocet->setObjectName(QStringLiteral("LPocet"));
+    fitNameColumn(SGCasy);
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();

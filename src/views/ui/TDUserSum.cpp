@@ -71,6 +71,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, int codePage, QWidget *parent)
     BPrecti->setAutoDefault(false);
     LDatCas->setObjectName(QStringLiteral("LDatCas"));
     SumsGrid::fillFormats(CBFormat, true);
+    fitNameColumn(SGSumy);
     SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
     SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);

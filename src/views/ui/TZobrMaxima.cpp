@@ -87,8 +87,10 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, int codePage, QWidget *parent
     connect(BPrecist, &QPushButton::clicked, this, &TZobrMaxima::readCurrent);
     connect(BMinula, &QPushButton::clicked, this, &TZobrMaxima::readPrevious);
     connect(BVynulovat, &QPushButton::clicked, this, &TZobrMaxima::zero);
-    for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky})
+    for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky}) {
+        fitNameColumn(g);
         g->viewport()->installEventFilter(this);
+    }
     applyWindowTexts(this, QStringLiteral("ZMaxima"),
                      {{QStringLiteral("BPrecist"), QStringLiteral("Aktualni")},
                       {QStringLiteral("BMinula"), QStringLiteral("Minula")}});

@@ -33,6 +33,7 @@ TZobrSumy::TZobrSumy(DeviceCommands &commands, int codePage, QWidget *parent)
     LDatCas->setObjectName(QStringLiteral("LDatCas"));
     LPocet->setObjectName(QStringLiteral("LPocet"));
     SumsGrid::fillFormats(CBFormat, false);
+    fitNameColumn(SGSumy);
 
     auto *top = new QHBoxLayout;
     top->addWidget(CBFormat);

@@ -1,5 +1,6 @@
 #include "views/ui/TZobrazIdent.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
@@ -88,7 +89,7 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, int codePage, QWidget *pare
     applyWindowTexts(this, kSection, {{QStringLiteral("GPPoznamka"), QStringLiteral("KAplikaci")}});
 
     connect(bVerzeLib_, &QPushButton::clicked, this, &TZobrazIdent::BVerzeLibClick);
-    connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpTopic); });
+    connect(bHelp_, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
 }
 

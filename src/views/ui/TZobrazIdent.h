@@ -33,9 +33,6 @@ public:
 
     const IdentificationViewLogic &logic() const { return logic_; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 private Q_SLOTS:
     void BVerzeLibClick();
 

@@ -1,9 +1,11 @@
 #include "views/ui/VariableViewWindow.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "ui/WindowTexts.h"
+#include "views/ui/ViewGrid.h"
 #include "base/Errors.h"
 
 #include <QEvent>
@@ -97,6 +99,7 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     for (int c = 0; c < member.columns; ++c)
         grid_->setColumnWidth(c, member.columnWidths[size_t(c)]);
+    fitNameColumn(grid_);
     const bool writable = member.variableGroup().writable;
     if (writable) {
         grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -151,7 +154,7 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     bClose_->setToolTip(common("HClose", "Zavření okna"));
     buttons->addWidget(bHelp_);
     buttons->addWidget(bClose_);
-    connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(logic_.member().helpTopic); });
+    connect(bHelp_, &QPushButton::clicked, this, [this] { showHelp(QString::number(logic_.member().helpTopic)); });
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);

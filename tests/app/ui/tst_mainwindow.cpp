@@ -105,6 +105,7 @@ private Q_SLOTS:
     void closingSavesGeometryAndKeepsTheSavedPort();
     void windowPlacementIsClamped();
     void languageChange();
+    void helpContentsOpensTheHelpFileOrSaysItIsMissing();
 };
 
 void TestMainWindow::firstStartOnTheVirtualDevice()
@@ -608,7 +609,7 @@ void TestMainWindow::workloadStripBacksOffFromASilentDevice()
     w.Timer1Timer();
     QCOMPARE(f.bus->requestCount(), quint64(1));
     QCOMPARE(panel(w, "PAplik")->text(), QStringLiteral("7.00 /9.00"));
-    // A success ends the back-off: the next failure is tried on the next tick again.
+    // A success ends the back-off: even with a long one set again, the next tick reads.
     w.setWorkloadBackoff(std::chrono::hours(1));
     w.Timer1Timer();
     QCOMPARE(f.bus->requestCount(), quint64(2));
@@ -749,6 +750,25 @@ void TestMainWindow::languageChange()
     f.prompts.fileNames.clear();
     action(w, "Jazyk1")->trigger();
     QCOMPARE(f.prompts.messages.size(), 3);
+}
+
+void TestMainWindow::helpContentsOpensTheHelpFileOrSaysItIsMissing()
+{
+    ShellFixture f;
+    TFMain99 &w = f.start();
+    // No help file beside the program: the user is told where it was looked for.
+    action(w, "Obsah1")->trigger();
+    QVERIFY(f.prompts.documents.isEmpty());
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QVERIFY(f.prompts.messages.first().startsWith(QStringLiteral("Soubor nápovědy nebyl nalezen:\n")));
+    QVERIFY(f.prompts.messages.first().contains(QStringLiteral("QVS82002.chm")));
+
+    QFile help(f.programFolder() + QStringLiteral("QVS82002.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    action(w, "Obsah1")->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.documents, QList<QUrl>{QUrl::fromLocalFile(f.programFolder() + QStringLiteral("QVS82002.chm"))});
 }
 
 QTEST_MAIN(TestMainWindow)
