@@ -117,6 +117,22 @@ private:
 
     void fit()
     {
+        // A new width can bring or take a scroll bar and so resize the viewport within the fit:
+        // the fit is then made once more for the viewport's new width.
+        if (fitting_) {
+            resizedWhileFitting_ = true;
+            return;
+        }
+        for (int round = 0; round < 2; ++round) {
+            resizedWhileFitting_ = false;
+            fitOnce();
+            if (!resizedWhileFitting_)
+                break;
+        }
+    }
+
+    void fitOnce()
+    {
         const int columns = grid_->columnCount();
         if (userSized_ || columns < 2 || grid_->rowCount() == 0)
             return;
@@ -155,6 +171,7 @@ private:
     QList<int> made_;   // the widths the grid was made with
     bool pending_ = false;
     bool fitting_ = false;
+    bool resizedWhileFitting_ = false;
     bool userSized_ = false;
 };
 
