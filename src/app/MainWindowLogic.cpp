@@ -74,4 +74,11 @@ std::optional<WorkloadStrip> decodeWorkload(const QByteArray &record)
     return s;
 }
 
+bool WorkloadPolling::due(int stationAddress, qint64 nowMs) const
+{
+    if (isBroadcastAddress(stationAddress))
+        return false;
+    return !failedAt_ || nowMs - *failedAt_ >= backoffMs_;
+}
+
 } // namespace elvor

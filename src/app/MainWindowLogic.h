@@ -50,4 +50,27 @@ inline const char *unknownWorkloadTime() { return "??.??.????  ??:??:??"; }
 // Station addresses above 253 are broadcasts: commands that expect an answer refuse them.
 inline bool isBroadcastAddress(int address) { return address > 253; }
 
+// When the processor-load strip asks the device for its workload record. The strip is read on
+// the 100 ms timer, and a device that has gone silent costs the full response time and every
+// retry of each read, all on the window's thread: after a failed read the strip leaves the
+// device alone for the back-off time. A broadcast address is never asked (nobody answers it).
+// Times are milliseconds of a monotonic clock.
+class WorkloadPolling {
+public:
+    static constexpr qint64 DefaultBackoffMs = 5000;
+
+    explicit WorkloadPolling(qint64 backoffMs = DefaultBackoffMs) : backoffMs_(backoffMs) {}
+    void setBackoffMs(qint64 ms) { backoffMs_ = ms; }
+    qint64 backoffMs() const { return backoffMs_; }
+
+    bool due(int stationAddress, qint64 nowMs) const;
+    // The back-off counts from the end of the failed read.
+    void failed(qint64 nowMs) { failedAt_ = nowMs; }
+    void succeeded() { failedAt_.reset(); }
+
+private:
+    qint64 backoffMs_;
+    std::optional<qint64> failedAt_;
+};
+
 } // namespace elvor

@@ -7,8 +7,9 @@ namespace elvor {
 
 namespace {
 
-// Raised with every release; the update check compares the server's version file with it.
-constexpr ProgramVersion kThisVersion{0, 1, 0, 0};
+// The project's version, given by the build (project(VERSION) in CMakeLists.txt).
+constexpr ProgramVersion kThisVersion{ELVOR_VERSION_MAJOR, ELVOR_VERSION_MINOR, ELVOR_VERSION_PATCH,
+                                      ELVOR_VERSION_TWEAK};
 
 } // namespace
 

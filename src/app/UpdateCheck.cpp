@@ -28,6 +28,7 @@ const TextRegistration kTexts{
      "Adresa souboru s verzí programu není nastavena (soubor nastavení, sekce [url], klíč VerzeUpDateSSL)."},
     {"About", "StrNeplatnaAdresa", "Neplatná adresa: %s"},
     {"About", "StrChybnySoubor", "Soubor s verzí programu na serveru má chybný obsah."},
+    {"About", "StrPrilisVelky", "soubor je větší než %s, stahování bylo přerušeno a nic nebylo uloženo"},
 };
 
 const QLatin1String kFallbackFileName("QVS82002-update");
@@ -44,10 +45,26 @@ QString shownAddress(const QUrl &url)
     return url.toDisplayString(QUrl::RemoveUserInfo);
 }
 
-QString failureDetail(const QUrl &url, const HttpResult &r)
+// "64 MiB", "64 KiB" or "1000 B".
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 KiB = 1024;
+    constexpr qint64 MiB = 1024 * KiB;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QString::number(bytes / MiB) + QStringLiteral(" MiB");
+    if (bytes >= KiB && bytes % KiB == 0)
+        return QString::number(bytes / KiB) + QStringLiteral(" KiB");
+    return QString::number(bytes) + QStringLiteral(" B");
+}
+
+QString failureDetail(const QUrl &url, const HttpResult &r, qint64 limit)
 {
     QString detail = shownAddress(url) + QStringLiteral(": ");
-    if (r.status != 0)
+    if (r.tooLarge)
+        detail += formatText(UpdateCheck::text("StrPrilisVelky",
+                                               "soubor je větší než %s, stahování bylo přerušeno a nic nebylo uloženo"),
+                             {sizeText(limit)});
+    else if (r.status != 0)
         detail += QStringLiteral("HTTP ") + QString::number(r.status);
     else
         detail += r.error;
@@ -89,22 +106,39 @@ QString VersionFile::fileName() const
     return name;
 }
 
-HttpResult httpGet(const QUrl &url, int timeoutMs)
+HttpResult httpGet(const QUrl &url, int timeoutMs, qint64 maxBytes)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    HttpResult r;
+    // The body is taken as it arrives, so the reply never holds more than the limit: an answer
+    // that announces a larger size is stopped at its headers, one without a size (or with a
+    // false one) as soon as it passes the limit.
+    const auto take = [&] {
+        if (r.tooLarge)
+            return;
+        r.body += reply->readAll();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (r.body.size() > maxBytes || (announced.isValid() && announced.toLongLong() > maxBytes)) {
+            r.tooLarge = true;
+            r.body.clear();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, take);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, take);
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    HttpResult r;
+    take();
+    reply->disconnect();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && r.status == 0)
+    if (reply->error() != QNetworkReply::NoError && r.status == 0 && !r.tooLarge)
         r.error = reply->errorString();
     return r;
 }
@@ -130,9 +164,10 @@ UpdateCheck::Outcome UpdateCheck::run(Prompter &prompter)
         return Outcome::Failed;
     }
 
-    const HttpResult answer = httpGet(versionUrl, timeoutMs_);
+    const HttpResult answer = httpGet(versionUrl, timeoutMs_, VersionFileLimit);
     if (!answer.ok()) {
-        prompter.message(Icon::Error, getFailed + QLatin1Char('\n') + failureDetail(versionUrl, answer));
+        prompter.message(Icon::Error,
+                         getFailed + QLatin1Char('\n') + failureDetail(versionUrl, answer, VersionFileLimit));
         return Outcome::Failed;
     }
 
@@ -165,9 +200,10 @@ UpdateCheck::Outcome UpdateCheck::run(Prompter &prompter)
     if (path.isEmpty())
         return Outcome::Declined;
 
-    const HttpResult download = httpGet(downloadUrl, timeoutMs_);
+    const HttpResult download = httpGet(downloadUrl, timeoutMs_, downloadLimit_);
     if (!download.ok()) {
-        prompter.message(Icon::Error, getFailed + QLatin1Char('\n') + failureDetail(downloadUrl, download));
+        prompter.message(Icon::Error,
+                         getFailed + QLatin1Char('\n') + failureDetail(downloadUrl, download, downloadLimit_));
         return Outcome::Failed;
     }
     // All or nothing: an interrupted write never leaves half a program file under that name.

@@ -33,14 +33,18 @@ struct HttpResult {
     int status = 0;           // the HTTP status code, 0 when no answer arrived
     QByteArray body;
     QString error;            // the network error's text when no answer arrived
-    bool ok() const { return status == 200 && error.isEmpty(); }
+    bool tooLarge = false;    // the answer was longer than allowed: aborted, body empty
+    bool ok() const { return status == 200 && error.isEmpty() && !tooLarge; }
 };
-// `timeoutMs`: the request is given up when no data moves for that long.
-HttpResult httpGet(const QUrl &url, int timeoutMs);
+// `timeoutMs`: the request is given up when no data moves for that long. `maxBytes`: an answer
+// that announces or delivers more is aborted as soon as that shows, so a wrong or hostile server
+// cannot fill the memory.
+HttpResult httpGet(const QUrl &url, int timeoutMs, qint64 maxBytes);
 
 // The update check of the about box: reads the version file, compares its version with the
 // program's, asks whether to download a newer one and saves the download (atomically) where the
-// user chooses. The download is only saved: it is never opened, run or made executable.
+// user chooses. The download is only saved: it is never opened, run or made executable. An
+// answer longer than its limit is aborted, reported, and nothing is saved.
 class UpdateCheck {
 public:
     enum class Outcome {
@@ -52,10 +56,15 @@ public:
         Downloaded,      // "Aktualizace byla úspěšně stažena" was shown
     };
 
+    // The largest program file the check downloads; the version file is a line of text and
+    // may have at most VersionFileLimit bytes.
+    static constexpr qint64 DefaultDownloadLimit = 64 * 1024 * 1024;
+    static constexpr qint64 VersionFileLimit = 64 * 1024;
+
     UpdateCheck(QString versionFileAddress, ProgramVersion current, QString documentsFolder,
-                int timeoutMs = 30000)
+                int timeoutMs = 30000, qint64 downloadLimit = DefaultDownloadLimit)
         : versionFileAddress_(std::move(versionFileAddress)), current_(current),
-          documentsFolder_(std::move(documentsFolder)), timeoutMs_(timeoutMs) {}
+          documentsFolder_(std::move(documentsFolder)), timeoutMs_(timeoutMs), downloadLimit_(downloadLimit) {}
 
     // Every message and question goes through the prompter.
     Outcome run(Prompter &prompter);
@@ -70,6 +79,7 @@ private:
     ProgramVersion current_;
     QString documentsFolder_;
     int timeoutMs_;
+    qint64 downloadLimit_;
     QString savedPath_;
 };
 

@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
+#include "app/TerminationSignals.h"
 #include "base/TextRegistry.h"
 #include "app/ui/AppContext.h"
 #include "app/ui/AppShell.h"
@@ -45,6 +46,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QVS82002"));
     const StartOptions options = StartOptions::parse(args);
+    // From here on a termination request waits for the main window to close.
+    TerminationSignals termination;
 
     SingleInstance instance(SingleInstance::keyFor(AppDataFolder()));
     if (!instance.acquire())
@@ -66,12 +69,16 @@ int main(int argc, char **argv)
         widgetPrompter.setParent(&window);
         QObject::connect(&instance, &SingleInstance::activationRequested, &window, &TFMain99::bringToFront);
         QObject::connect(&window, &TFMain99::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        // The system's request to end closes the window as the user would: settings saved, port
+        // closed. Open dialogs end with the event loops.
+        QObject::connect(&termination, &TerminationSignals::requested, &window, &QWidget::close);
         try {
             shell.start();
         } catch (const ElvorError &e) {
             prompter().message(Prompter::Icon::Error, e.message());
             return 1;
         }
+        termination.enable();
         status = QApplication::exec();
         widgetPrompter.setParent(nullptr);
     }

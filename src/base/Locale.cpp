@@ -75,6 +75,8 @@ Locale::Locale()
 Locale Locale::fromQLocale(const QLocale &locale)
 {
     Locale l;
+    if (locale.language() == QLocale::C)
+        return l;
     const QString point = locale.decimalPoint();
     l.separator_ = point.size() == 1 ? point.at(0) : QLatin1Char('.');
     l.dateFormat_ = normaliseDateFormat(locale.dateFormat(QLocale::ShortFormat));

@@ -19,6 +19,9 @@ public:
     // Separator and short date format of the given locale (the system's by default). The date
     // format is kept numeric with four-digit years: month names become numbers, a two-digit
     // year becomes four digits (so no century is lost in a file), weekday names are dropped.
+    // The C/POSIX locale gives the forms of Locale(): it is what a machine without a configured
+    // locale reports (a fresh install, a service), not anybody's choice, and its "d MMM yyyy"
+    // would show and store dates as "1 1 2024".
     static Locale fromQLocale(const QLocale &locale = QLocale::system());
 
     // The object in force; tests change it with the setters or by assigning another Locale.

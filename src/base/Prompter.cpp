@@ -35,6 +35,11 @@ Prompter *&current()
 
 } // namespace
 
+bool Prompter::openDocument(const QUrl &)
+{
+    return false;
+}
+
 Prompter &prompter()
 {
     return *current();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 namespace elvor {
 
 // Every message box, question and file dialog of the program goes through this interface: the
@@ -19,6 +21,10 @@ public:
     // Empty when the user cancels.
     virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &path, const QString &filter) = 0;
+    // Hands a document (the help file) to the system's default handler; false when nothing
+    // opened it. Only the desktop program's prompter starts another program: the others open
+    // nothing, so no test or command-line run ever launches a viewer.
+    virtual bool openDocument(const QUrl &url);
 };
 
 // The prompter in force (the desktop program installs its own at start-up). Without one,

@@ -3,9 +3,11 @@
 #include "base/ResourceConsts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace elvor {
 
@@ -93,6 +95,11 @@ QString WidgetPrompter::openFileName(const QString &caption, const QString &fold
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &path, const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent_, caption, path, qtFilter(filter));
+}
+
+bool WidgetPrompter::openDocument(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace elvor

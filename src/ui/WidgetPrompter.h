@@ -16,6 +16,7 @@ public:
     Answer ask(Icon icon, const QString &text, Buttons buttons, const QString &title = {}) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &path, const QString &filter) override;
+    bool openDocument(const QUrl &url) override;
 
 private:
     QWidget *parent_;

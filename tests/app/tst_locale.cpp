@@ -17,6 +17,8 @@ private Q_SLOTS:
     void parseFloat();
     void systemDateFormatsBecomeNumeric_data();
     void systemDateFormatsBecomeNumeric();
+    void systemLocales_data();
+    void systemLocales();
     void parseDateTime_data();
     void parseDateTime();
 };
@@ -130,6 +132,43 @@ void TestLocale::systemDateFormatsBecomeNumeric()
     const QDateTime t(QDate(2031, 1, 2), QTime(13, 4, 5));
     bool ok = false;
     QCOMPARE(l.parseDateTime(l.formatDateTime(t), &ok), t);
+    QVERIFY(ok);
+}
+
+void TestLocale::systemLocales_data()
+{
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QString>("shown");   // 2 January 2024, 0:00
+
+    // A machine without a configured locale reports C/POSIX: the Czech forms, not "2 1 2024".
+    QTest::newRow("C") << QLocale::c() << "d.M.yyyy" << QChar('.') << "2.1.2024 0:00:00";
+    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << "d.M.yyyy" << QChar('.') << "2.1.2024 0:00:00";
+    QTest::newRow("C.UTF-8") << QLocale(QStringLiteral("C.UTF-8")) << "d.M.yyyy" << QChar('.') << "2.1.2024 0:00:00";
+    // A real locale keeps its own forms.
+    QTest::newRow("Czech") << QLocale(QLocale::Czech, QLocale::Czechia) << "dd.MM.yyyy" << QChar(',')
+                           << "02.01.2024 0:00:00";
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates) << "M/d/yyyy" << QChar('.')
+                        << "1/2/2024 0:00:00";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "dd.MM.yyyy" << QChar(',')
+                            << "02.01.2024 0:00:00";
+}
+
+void TestLocale::systemLocales()
+{
+    QFETCH(QLocale, system);
+    QFETCH(QString, dateFormat);
+    QFETCH(QChar, separator);
+    QFETCH(QString, shown);
+    const Locale l = Locale::fromQLocale(system);
+    QCOMPARE(l.shortDateFormat(), dateFormat);
+    QCOMPARE(l.timeFormat(), QStringLiteral("H:mm:ss"));
+    QCOMPARE(l.decimalSeparator(), separator);
+    const QDateTime t(QDate(2024, 1, 2), QTime(0, 0));
+    QCOMPARE(l.formatDateTime(t), shown);
+    bool ok = false;
+    QCOMPARE(l.parseDateTime(shown, &ok), t);
     QVERIFY(ok);
 }
 

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void flashHidesOnFifthTick();
     void secondWriteRestartsFlash();
     void workloadRecord();
+    void workloadPolling_data();
+    void workloadPolling();
 };
 
 void TestMainWindowLogic::placementIsClamped_data()
@@ -101,6 +103,39 @@ void TestMainWindowLogic::workloadRecord()
     QVERIFY(s->highlighted[WorkloadStrip::Idle]);    // 15 < 20
     QVERIFY(s->highlighted[WorkloadStrip::AD]);      // 20.5 > 20
     QVERIFY(!decodeWorkload(r.left(31)));
+}
+
+void TestMainWindowLogic::workloadPolling_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::addColumn<QList<int>>("events");   // times of failed reads; -1: a read that succeeded
+    QTest::addColumn<int>("now");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("first read") << 1 << QList<int>{} << 0 << true;
+    QTest::newRow("within the back-off") << 1 << QList<int>{1000} << 5999 << false;
+    QTest::newRow("right after the failure") << 1 << QList<int>{1000} << 1000 << false;
+    QTest::newRow("back-off over") << 1 << QList<int>{1000} << 6000 << true;
+    QTest::newRow("counted from the last failure") << 1 << QList<int>{1000, 6000} << 10999 << false;
+    QTest::newRow("success ends the back-off") << 1 << QList<int>{1000, -1} << 1100 << true;
+    QTest::newRow("highest station") << 253 << QList<int>{} << 0 << true;
+    QTest::newRow("broadcast 254") << 254 << QList<int>{} << 0 << false;
+    QTest::newRow("broadcast 255") << 255 << QList<int>{} << 100000 << false;
+}
+
+void TestMainWindowLogic::workloadPolling()
+{
+    QFETCH(int, station);
+    QFETCH(QList<int>, events);
+    QFETCH(int, now);
+    QFETCH(bool, due);
+    WorkloadPolling polling(5000);
+    for (int at : events) {
+        if (at < 0)
+            polling.succeeded();
+        else
+            polling.failed(at);
+    }
+    QCOMPARE(polling.due(station, now), due);
 }
 
 QTEST_GUILESS_MAIN(TestMainWindowLogic)

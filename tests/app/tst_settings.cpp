@@ -421,23 +421,31 @@ void TestSettings::readOnlyAndUnknownKeysStayAsTheyAre()
 
 void TestSettings::floatsAndDatesFollowTheLocale_data()
 {
+    QTest::addColumn<QString>("system");   // a system locale, or empty for the two columns after it
     QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("dateFormat");
     QTest::addColumn<QString>("valueText");
     QTest::addColumn<QString>("dateText");
 
-    QTest::newRow("comma, day first") << QChar(',') << "d.M.yyyy" << "12,5" << "7.3.2024 8:09:10";
-    QTest::newRow("point, month first") << QChar('.') << "M/d/yyyy" << "12.5" << "3/7/2024 8:09:10";
+    QTest::newRow("comma, day first") << "" << QChar(',') << "d.M.yyyy" << "12,5" << "7.3.2024 8:09:10";
+    QTest::newRow("point, month first") << "" << QChar('.') << "M/d/yyyy" << "12.5" << "3/7/2024 8:09:10";
+    // No locale configured on the machine: not "7 3 2024 8:09:10".
+    QTest::newRow("C locale") << "C" << QChar() << "" << "12.5" << "7.3.2024 8:09:10";
 }
 
 void TestSettings::floatsAndDatesFollowTheLocale()
 {
+    QFETCH(QString, system);
     QFETCH(QChar, separator);
     QFETCH(QString, dateFormat);
     QFETCH(QString, valueText);
     QFETCH(QString, dateText);
-    Locale::current().setDecimalSeparator(separator);
-    Locale::current().setShortDateFormat(dateFormat);
+    if (!system.isEmpty()) {
+        Locale::current() = Locale::fromQLocale(QLocale(system));
+    } else {
+        Locale::current().setDecimalSeparator(separator);
+        Locale::current().setShortDateFormat(dateFormat);
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QVS82002.set"));

@@ -29,6 +29,7 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
+        bool announceLength = true;   // false: no Content-Length, the body ends with the connection
     };
 
     LocalHttpServer()
@@ -44,7 +45,10 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
     }
-    void set(const QByteArray &path, int status, const QByteArray &body) { routes_[path] = Response{status, body}; }
+    void set(const QByteArray &path, int status, const QByteArray &body, bool announceLength = true)
+    {
+        routes_[path] = Response{status, body, announceLength};
+    }
     QList<QByteArray> requested;
 
 private:
@@ -62,8 +66,10 @@ private:
             requested.append(path);
             const Response r = routes_.value(path, Response{404, "not here"});
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error") +
-                               "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                               QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+                               "\r\nContent-Type: application/octet-stream\r\n";
+            if (r.announceLength)
+                reply += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+            reply += "Connection: close\r\n\r\n" + r.body;
             socket->write(reply);
             socket->disconnectFromHost();
         });
@@ -96,6 +102,8 @@ private Q_SLOTS:
     void addressThatIsNoWebAddressIsRefused();
     void serverThatCannotBeReachedIsReported();
     void failedDownloadSavesNothingAndSaysSo();
+    void oversizedAnswerIsAbortedAndNothingSaved_data();
+    void oversizedAnswerIsAbortedAndNothingSaved();
 };
 
 void TestUpdateCheck::versionOrder_data()
@@ -321,6 +329,60 @@ void TestUpdateCheck::failedDownloadSavesNothingAndSaysSo()
                          QStringLiteral(": HTTP 404")});
     QVERIFY(!QFile::exists(target));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});   // no partial file either
+}
+
+void TestUpdateCheck::oversizedAnswerIsAbortedAndNothingSaved_data()
+{
+    QTest::addColumn<QByteArray>("versionFile");
+    QTest::addColumn<int>("programSize");
+    QTest::addColumn<bool>("announced");       // the server sends Content-Length
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("failedPath");   // the address reported as too large; empty: none
+
+    const QByteArray offer = "/files/big.exe;9.0.0.0;";
+    const qint64 limit = 4096;
+    QTest::newRow("program announced larger") << offer << int(limit + 1) << true << Outcome::Failed << "/files/big.exe";
+    QTest::newRow("program larger, no length") << offer << int(limit * 4) << false << Outcome::Failed
+                                               << "/files/big.exe";
+    QTest::newRow("program at the limit") << offer << int(limit) << true << Outcome::Downloaded << "";
+    QTest::newRow("program at the limit, no length") << offer << int(limit) << false << Outcome::Downloaded << "";
+    // The version file is a line of text: a server that sends more is not believed.
+    const QByteArray hugeVersionFile = offer + QByteArray(int(UpdateCheck::VersionFileLimit), ' ');
+    QTest::newRow("version file too large") << hugeVersionFile << 10 << true << Outcome::Failed << "/version.txt";
+    QTest::newRow("version file too large, no length") << hugeVersionFile << 10 << false << Outcome::Failed
+                                                       << "/version.txt";
+}
+
+void TestUpdateCheck::oversizedAnswerIsAbortedAndNothingSaved()
+{
+    QFETCH(QByteArray, versionFile);
+    QFETCH(int, programSize);
+    QFETCH(bool, announced);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, failedPath);
+    QTemporaryDir dir;
+    LocalHttpServer server;
+    server.set("/version.txt", 200, versionFile, announced);
+    server.set("/files/big.exe", 200, QByteArray(programSize, 'x'), announced);
+    const QString target = dir.filePath(QStringLiteral("big.exe"));
+    ScriptedPrompter prompter;
+    prompter.answers = {Prompter::Answer::Yes};
+    prompter.fileNames = {target};
+
+    UpdateCheck check(server.url(QStringLiteral("/version.txt")), kOurVersion, dir.path() + QLatin1Char('/'), 10000,
+                      4096);
+    QCOMPARE(check.run(prompter), outcome);
+    if (failedPath.isEmpty()) {
+        QCOMPARE(prompter.messages, QStringList{QStringLiteral("Aktualizace byla úspěšně stažena")});
+        QCOMPARE(QFileInfo(target).size(), qint64(programSize));
+        return;
+    }
+    const QString size = failedPath == QLatin1String("/version.txt") ? QStringLiteral("64 KiB") : QStringLiteral("4 KiB");
+    QCOMPARE(prompter.messages,
+             QStringList{QStringLiteral("Chyba při přístupu na server\n") + server.url(failedPath) +
+                         QStringLiteral(": soubor je větší než ") + size +
+                         QStringLiteral(", stahování bylo přerušeno a nic nebylo uloženo")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});   // nothing saved, no partial file
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QUrl>
 
 namespace elvor {
 
@@ -15,6 +16,8 @@ public:
     QStringList questions;         // texts of ask() calls
     QList<Answer> answers;         // consumed by ask()
     QStringList fileNames;         // consumed by openFileName()/saveFileName()
+    QList<QUrl> documents;         // what openDocument() was asked to open (nothing is opened)
+    bool documentsOpen = true;     // openDocument()'s answer
 
     void message(Icon, const QString &text, const QString & = {}) override { messages.append(text); }
     Answer ask(Icon, const QString &text, Buttons buttons, const QString & = {}) override
@@ -31,6 +34,11 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override
     {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+    }
+    bool openDocument(const QUrl &url) override
+    {
+        documents.append(url);
+        return documentsOpen;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/DataCollectionHook.h"
 #include "base/Folders.h"
+#include "base/Help.h"
 #include "base/Language.h"
 #include "base/Prompter.h"
 #include "base/ReportErrors.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -32,7 +32,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace elvor {
@@ -244,7 +243,6 @@ const TextEntry kMessages[] = {
     {"Main", "StrJazykovySoubor", "Jazykový soubor"},
     {"Main", "StrJazykoveSoubory", "Jazykové soubory (*.lang)|*.lang"},
     {"Main", "StrJazykMimoProgram", "Jazykový soubor musí ležet ve složce programu:"},
-    {"Main", "StrNapovedaNenalezena", "Soubor nápovědy nebyl nalezen:"},
 };
 
 const WindowBuilder kUi(kSection);
@@ -290,6 +288,7 @@ TFMain99::TFMain99(AppContext &context, const StartOptions &options, QWidget *pa
     Timer1 = kUi.named<QTimer>("Timer1", this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TFMain99::Timer1Timer);
+    monotonic_.start();
 
     applyTexts();
     resize(400, 130);
@@ -434,7 +433,7 @@ void TFMain99::registerBuiltInHandlers()
     setMenuHandler(QStringLiteral("SberPoSpusteni"), [this] { toggleCollectAfterStart(); });
     setMenuHandler(QStringLiteral("ZatezProcesoru"), [this] { toggleProcessorLoad(); });
     setMenuHandler(QStringLiteral("Jazyk1"), [this] { changeLanguageFromMenu(); });
-    setMenuHandler(QStringLiteral("Obsah1"), [this] { showHelpContents(); });
+    setMenuHandler(QStringLiteral("Obsah1"), [] { showHelp(); });
     // These two items of the measurement menu have never had a function.
     setMenuHandler(QStringLiteral("ZkracenaZkouska1"), [] {});
     setMenuHandler(QStringLiteral("StavElvoruDoSouboru"), [] {});
@@ -712,23 +711,6 @@ void TFMain99::changeLanguageFromMenu()
     prompter().message(Prompter::Icon::Information, change.message);
 }
 
-void TFMain99::showHelpContents()
-{
-    // The language file names the help file; only its file name counts, the file lies beside
-    // the program, and only a help document is handed to the system's viewer.
-    const QString name = languageFileName(helpFileName());
-    const QFileInfo file(programFolder() + name);
-    static const QStringList helpSuffixes = {QStringLiteral("chm"), QStringLiteral("htm"), QStringLiteral("html"),
-                                             QStringLiteral("pdf")};
-    if (name.isEmpty() || !helpSuffixes.contains(file.suffix().toLower()) || !file.isFile()) {
-        prompter().message(Prompter::Icon::Information,
-                           kUi.text("StrNapovedaNenalezena") + QLatin1Char('\n') +
-                               QDir::toNativeSeparators(file.absoluteFilePath()));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
-}
-
 void TFMain99::Timer1Timer()
 {
     const int second = qRound(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
@@ -759,13 +741,17 @@ void TFMain99::Timer1Timer()
 
 void TFMain99::refreshWorkload()
 {
+    if (!workloadPolling_.due(ctx_.link.stationAddress(), monotonic_.elapsed()))
+        return;
     QByteArray record;
     try {
         record = ctx_.commands.readBlock(XWorkload, 0);
     } catch (const std::exception &) {
         // The strip is a background display: a busy link or a silent device leaves it as it is.
+        workloadPolling_.failed(monotonic_.elapsed());
         return;
     }
+    workloadPolling_.succeeded();
     const auto strip = decodeWorkload(record);
     if (!strip) {
         PCas->setText(QString::fromLatin1(unknownWorkloadTime()));

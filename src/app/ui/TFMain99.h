@@ -4,8 +4,10 @@
 #include "app/StartOptions.h"
 #include "link/LinkInterfaces.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 
 class QAction;
@@ -49,6 +51,10 @@ public:
 
     // Non-modal device views: owned by the main window, deleted when the user closes them.
     void showView(QWidget *view);
+
+    // How long the processor-load strip leaves the device alone after a failed read (the
+    // default: WorkloadPolling::DefaultBackoffMs).
+    void setWorkloadBackoff(std::chrono::milliseconds backoff) { workloadPolling_.setBackoffMs(backoff.count()); }
 
     // The data collection, once it exists; the timer asks it once per new second.
     void setDataCollection(DataCollectionHook *hook) { collection_ = hook; }
@@ -94,7 +100,6 @@ private:
     void toggleCollectAfterStart();
     void toggleProcessorLoad();
     void changeLanguageFromMenu();
-    void showHelpContents();
     void refreshWorkload();
     void showCollectionState();
 
@@ -126,6 +131,8 @@ private:
     QTimer *Timer1 = nullptr;
 
     DataWrittenFlash flash_;
+    WorkloadPolling workloadPolling_;
+    QElapsedTimer monotonic_;
     DataCollectionHook *collection_ = nullptr;
     bool collecting_ = false;
     int lastSecond_ = -1;

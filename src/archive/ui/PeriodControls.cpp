@@ -1,5 +1,6 @@
 #include "archive/ui/PeriodControls.h"
 
+#include "base/Locale.h"
 #include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "ui/WindowBuilder.h"
@@ -118,11 +119,13 @@ PeriodControls::PeriodControls(bool withLastSpan, QWidget *parent)
     week_->setRange(1, 53);
     startLabel_ = label(kUi.text("Start"), this);
     start_ = kUi.named<QDateTimeEdit>("DateTimeStart_DTP", this);
-    start_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
+    // The date and time forms of the table grid.
+    const QString dateTimeForm = Locale::current().shortDateFormat() + QLatin1Char(' ') + Locale::current().timeFormat();
+    start_->setDisplayFormat(dateTimeForm);
     start_->setCalendarPopup(true);
     endLabel_ = label(kUi.text("Stop"), this);
     end_ = kUi.named<QDateTimeEdit>("DateTimeEnd_DTP", this);
-    end_->setDisplayFormat(QStringLiteral("d.M.yyyy H:mm:ss"));
+    end_->setDisplayFormat(dateTimeForm);
     end_->setCalendarPopup(true);
     // The label's key folds to the choice's "poslednich": it cannot be registered with its own
     // default, which therefore stands here.

@@ -1,5 +1,7 @@
 #include "archive/ui/TableChart.h"
 
+#include "base/Locale.h"
+
 #include <QPrinter>
 
 namespace elvor {
@@ -74,7 +76,9 @@ void TableChart::draw(const GraphPlan &plan, const GraphData &data, const GraphS
         auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
         // Keys are wall-clock times counted as UTC: shown as stored, without a zone shift.
         ticker->setDateTimeSpec(Qt::UTC);
-        ticker->setDateTimeFormat(QStringLiteral("d.M.yyyy\nH:mm:ss"));
+        // The date and time forms of the table grid and the files, on two lines.
+        const Locale &locale = Locale::current();
+        ticker->setDateTimeFormat(locale.shortDateFormat() + QLatin1Char('\n') + locale.timeFormat());
         xAxis->setTicker(ticker);
     } else {
         xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());

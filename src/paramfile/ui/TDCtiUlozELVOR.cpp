@@ -1,5 +1,6 @@
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
@@ -81,7 +82,6 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
 
     write_ = kUi.named<QPushButton>("BZapis", this);
     auto *help = kUi.named<QPushButton>("BHelp", this);
-    help->setProperty("helpTopic", HelpTopic);
     auto *close = kUi.named<QPushButton>("BClose", this);
 
     auto *top = new QHBoxLayout;
@@ -106,6 +106,7 @@ TDCtiUlozELVOR::TDCtiUlozELVOR(DeviceCommands &commands, Settings &settings, QWi
     caption_ = windowTitle();
 
     connect(write_, &QPushButton::clicked, this, &TDCtiUlozELVOR::BZapisClick);
+    connect(help, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     load_ = std::make_unique<ParameterLoad>(commands_, deviceStateImage());

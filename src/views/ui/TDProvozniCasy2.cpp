@@ -37,6 +37,7 @@ TDProvozniCasy2::TDProvozniCasy2(DeviceCommands &commands, QWidget *parent)
       commands_(commands)
 {
     kUi.nameWindow(this, "TDProvozniCasy2");
+    fitNameColumn(SGCasy);
     auto *top = new QHBoxLayout;
     top->addWidget(BPrecist);
     top->addStretch();

@@ -77,6 +77,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
     BUlozitDoElvoru->setAutoDefault(false);
     BPrecti->setAutoDefault(false);
     SumsGrid::fillFormats(CBFormat, true);
+    fitNameColumn(SGSumy);
     SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
     SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);

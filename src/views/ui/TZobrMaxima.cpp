@@ -91,8 +91,10 @@ TZobrMaxima::TZobrMaxima(DeviceCommands &commands, QWidget *parent)
     connect(BPrecist, &QPushButton::clicked, this, &TZobrMaxima::readCurrent);
     connect(BMinula, &QPushButton::clicked, this, &TZobrMaxima::readPrevious);
     connect(BVynulovat, &QPushButton::clicked, this, &TZobrMaxima::zero);
-    for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky})
+    for (QTableWidget *g : {SGMaxima, SGMinSpicky, SGSecSpicky}) {
+        fitNameColumn(g);
         g->viewport()->installEventFilter(this);
+    }
     kUi.applyTexts(this);
 }
 

@@ -38,6 +38,7 @@ TZobrSumy::TZobrSumy(DeviceCommands &commands, QWidget *parent)
 {
     kUi.nameWindow(this, "TZobrSumy");
     SumsGrid::fillFormats(CBFormat, false);
+    fitNameColumn(SGSumy);
 
     auto *top = new QHBoxLayout;
     top->addWidget(CBFormat);

@@ -1,5 +1,6 @@
 #include "views/ui/TZobrazIdent.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "ui/OpenView.h"
@@ -80,7 +81,7 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     kUi.applyTexts(this);
 
     connect(bVerzeLib_, &QPushButton::clicked, this, &TZobrazIdent::BVerzeLibClick);
-    connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(HelpTopic); });
+    connect(bHelp_, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -32,9 +32,6 @@ public:
 
     const IdentificationViewLogic &logic() const { return logic_; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 private Q_SLOTS:
     void BVerzeLibClick();
 

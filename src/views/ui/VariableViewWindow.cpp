@@ -1,9 +1,11 @@
 #include "views/ui/VariableViewWindow.h"
 
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "ui/OpenView.h"
 #include "ui/WindowBuilder.h"
+#include "views/ui/ViewGrid.h"
 #include "base/Errors.h"
 
 #include <QEvent>
@@ -88,6 +90,7 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     for (int c = 0; c < member.columns; ++c)
         grid_->setColumnWidth(c, member.columnWidths[size_t(c)]);
+    fitNameColumn(grid_);
     const bool writable = member.variableGroup().writable;
     if (writable) {
         grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -136,7 +139,7 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     bClose_ = ui.closeButton("BClose", this);
     buttons->addWidget(bHelp_);
     buttons->addWidget(bClose_);
-    connect(bHelp_, &QPushButton::clicked, this, [this] { Q_EMIT helpRequested(logic_.member().helpTopic); });
+    connect(bHelp_, &QPushButton::clicked, this, [this] { showHelp(QString::number(logic_.member().helpTopic)); });
     connect(bClose_, &QPushButton::clicked, this, &QWidget::close);
 
     auto *layout = new QVBoxLayout(this);

@@ -38,9 +38,6 @@ public:
     const VariableViewLogic &logic() const { return logic_; }
     QTableWidget *grid() const { return grid_; }
 
-Q_SIGNALS:
-    void helpRequested(int topic);
-
 public Q_SLOTS:
     void BPrecistClick();
     void BZapisClick();

@@ -41,6 +41,8 @@ void TestAboutBox::showsNameVersionHelpFileAndHomePage()
     QCOMPARE(child<QLabel>(&w, "LNazev")->text(), QStringLiteral("QVS82002"));
     QCOMPARE(child<QLabel>(&w, "LVerzeCislo")->text(), programVersion().text());
     QVERIFY(ProgramVersion::parse(programVersion().text()).has_value());
+    // One version for the whole program: the project's, which states all four numbers.
+    QCOMPARE(programVersion().text(), QStringLiteral(ELVOR_PROJECT_VERSION));
     QCOMPARE(child<QLabel>(&w, "LHelpFile")->text(), QStringLiteral("QVS82002.chm"));
     QCOMPARE(child<QLabel>(&w, "LHomePage")->text(), QStringLiteral("https://example.invalid/"));
 }

@@ -94,10 +94,14 @@ private Q_SLOTS:
     void workloadStripFromTheDevice();
     void workloadStripColours_data();
     void workloadStripColours();
+    void workloadStripBacksOffFromASilentDevice();
+    void workloadStripNeverAsksABroadcastAddress_data();
+    void workloadStripNeverAsksABroadcastAddress();
     void greetingThatGoesUnansweredSwitchesTheStripOff();
     void closingSavesGeometryAndKeepsTheSavedPort();
     void windowPlacementIsClamped();
     void languageChange();
+    void helpContentsOpensTheHelpFileOrSaysItIsMissing();
 };
 
 void TestMainWindow::firstStartOnTheVirtualDevice()
@@ -562,6 +566,65 @@ void TestMainWindow::workloadStripColours()
     QCOMPARE(panel(w, "PCas")->text(), QStringLiteral("Nenastalo"));
 }
 
+void TestMainWindow::workloadStripBacksOffFromASilentDevice()
+{
+    ShellFixture f;
+    f.writeSettings([](Settings &s) { s.Main.StartTestZateze = true; });
+    TFMain99 &w = f.start();
+    w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    w.setWorkloadBackoff(std::chrono::hours(1));   // every tick below falls within it
+    w.Timer1Timer();
+    const QString shown = panel(w, "PAplik")->text();
+    QVERIFY(!shown.isEmpty());
+
+    // One failed read costs its attempts; the ticks after it ask nothing.
+    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("silence")));
+    w.Timer1Timer();
+    const quint64 failedRead = f.bus->requestCount();
+    QCOMPARE(failedRead, quint64(f.settings.SetPCAdv.MaxRetransmission));
+    for (int tick = 0; tick < 20; ++tick)
+        w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), failedRead);
+    QCOMPARE(panel(w, "PAplik")->text(), shown);
+    QVERIFY(f.prompts.messages.isEmpty());
+
+    // Once the back-off is over the strip asks again, and a device that answers is shown.
+    f.bus->setFaults({});
+    setDeviceObject(*f.bus, 0, XWorkload, 0, workloadRecord(0, 100, {7, 7, 7, 7, 7, 7}, {9, 9, 9, 9, 9, 9}));
+    w.setWorkloadBackoff(std::chrono::milliseconds(0));
+    w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(1));
+    QCOMPARE(panel(w, "PAplik")->text(), QStringLiteral("7.00 /9.00"));
+    // A success ends the back-off: even with a long one set again, the next tick reads.
+    w.setWorkloadBackoff(std::chrono::hours(1));
+    w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(2));
+}
+
+void TestMainWindow::workloadStripNeverAsksABroadcastAddress_data()
+{
+    QTest::addColumn<int>("station");
+    QTest::newRow("254") << 254;
+    QTest::newRow("255") << 255;
+}
+
+void TestMainWindow::workloadStripNeverAsksABroadcastAddress()
+{
+    QFETCH(int, station);
+    ShellFixture f;
+    f.writeSettings([](Settings &s) { s.Main.StartTestZateze = true; });
+    TFMain99 &w = f.start();
+    w.findChild<QTimer *>(QStringLiteral("Timer1"))->stop();
+    QVERIFY(action(w, "ZatezProcesoru")->isChecked());
+    w.setWorkloadBackoff(std::chrono::milliseconds(0));
+    f.link.setStationAddress(quint8(station));
+    f.bus->setFaults({});   // counts from here
+    for (int tick = 0; tick < 10; ++tick)
+        w.Timer1Timer();
+    QCOMPARE(f.bus->requestCount(), quint64(0));
+    QVERIFY(f.prompts.messages.isEmpty());
+}
+
 void TestMainWindow::greetingThatGoesUnansweredSwitchesTheStripOff()
 {
     ShellFixture f;
@@ -673,6 +736,25 @@ void TestMainWindow::languageChange()
     f.prompts.fileNames.clear();
     action(w, "Jazyk1")->trigger();
     QCOMPARE(f.prompts.messages.size(), 3);
+}
+
+void TestMainWindow::helpContentsOpensTheHelpFileOrSaysItIsMissing()
+{
+    ShellFixture f;
+    TFMain99 &w = f.start();
+    // No help file beside the program: the user is told where it was looked for.
+    action(w, "Obsah1")->trigger();
+    QVERIFY(f.prompts.documents.isEmpty());
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QVERIFY(f.prompts.messages.first().startsWith(QStringLiteral("Soubor nápovědy nebyl nalezen:\n")));
+    QVERIFY(f.prompts.messages.first().contains(QStringLiteral("QVS82002.chm")));
+
+    QFile help(f.programFolder() + QStringLiteral("QVS82002.chm"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    action(w, "Obsah1")->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.documents, QList<QUrl>{QUrl::fromLocalFile(f.programFolder() + QStringLiteral("QVS82002.chm"))});
 }
 
 QTEST_MAIN(TestMainWindow)

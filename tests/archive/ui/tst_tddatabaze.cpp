@@ -122,6 +122,40 @@ private Q_SLOTS:
                  Qt::AlignHCenter);
     }
 
+    void gridAndChartShowDatesInTheLocaleForm_data()
+    {
+        QTest::addColumn<QLocale>("system");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("axisForm");
+        // A machine without a configured locale: the grid must not read "9 3 2024 10:00:00".
+        QTest::newRow("C locale") << QLocale::c() << "9.3.2024 10:00:00" << "d.M.yyyy\nH:mm:ss";
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "09/03/2024 10:00:00"
+                                 << "dd/MM/yyyy\nH:mm:ss";
+    }
+
+    void gridAndChartShowDatesInTheLocaleForm()
+    {
+        QFETCH(QLocale, system);
+        QFETCH(QString, cell);
+        QFETCH(QString, axisForm);
+        Locale::current() = Locale::fromQLocale(system);
+        testing::writeTimedTable(path_, kFiveRows);
+        GraphSettings s;
+        s.series[0].fieldName = QStringLiteral("Q");
+        s.series[0].shown = true;
+        s.save(dir_->filePath(QStringLiteral("t.dbg")));
+
+        TDDatabaze viewer(settings_);
+        viewer.openFile(path_);
+        const QAbstractItemModel *m = viewer.grid()->model();
+        QCOMPARE(m->data(m->index(0, 0)).toString(), cell);
+        viewer.findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+        QVERIFY(viewer.isGraphDrawn());
+        const auto ticker = viewer.chart()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+        QVERIFY(ticker);
+        QCOMPARE(ticker->dateTimeFormat(), axisForm);
+    }
+
     void tableWithoutDateTimeCannotBeMaintained()
     {
         createLabelledTable(path_, {FieldDef::floatField(QStringLiteral("A")), FieldDef::stringField(QStringLiteral("B"), 5)}, {});

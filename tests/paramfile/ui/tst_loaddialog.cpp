@@ -1,6 +1,8 @@
 #include "paramfile/ParamSim.h"
+#include "support/InstalledHelp.h"
 #include "support/WindowTest.h"
 
+#include "base/Folders.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
@@ -185,6 +187,31 @@ private Q_SLOTS:
             QVERIFY2(load.groupRefusal(g).contains(QStringLiteral("nepodařilo načíst z ELVORu")),
                      qPrintable(load.groupRefusal(g)));
         }
+    }
+
+    void helpButtonOpensTheDialogsContextOrSaysThereIsNone()
+    {
+        const QString path = saveFrom(Profile::Elvor29);
+        SimDevice dev(Profile::Elvor29);
+        Settings settings(dir_.path() + QLatin1Char('/'));
+        TDCtiUlozELVOR dialog(dev.commands, settings);
+        QVERIFY(dialog.prepare(path));
+        auto *help = dialog.findChild<QPushButton *>(QStringLiteral("BHelp"));
+        {
+            InstalledHelp installed;
+            help->click();
+            QVERIFY(prompter_.messages.isEmpty());
+            QCOMPARE(prompter_.documents.size(), 1);
+            QCOMPARE(prompter_.documents.first().fragment(), QStringLiteral("1650"));
+        }
+        // Without a help file beside the program the user is told so, and nothing opens.
+        QTemporaryDir empty;
+        setProgramFolder(empty.path());
+        help->click();
+        setProgramFolder(QString());
+        QCOMPARE(prompter_.documents.size(), 1);
+        QCOMPARE(prompter_.messages.size(), 1);
+        QVERIFY(prompter_.messages.first().startsWith(QStringLiteral("Soubor nápovědy nebyl nalezen:")));
     }
 
     void saveMenuItemWritesTheFile()

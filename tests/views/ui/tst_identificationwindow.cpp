@@ -1,4 +1,5 @@
 #include "base/Prompter.h"
+#include "support/InstalledHelp.h"
 #include "support/WindowTest.h"
 #include "base/Texts.h"
 #include "base/CodePage.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void toggleFailureKeepsTheGridAndRetries();
     void deviceErrorOnOpeningShowsAndOpensNothing();
     void languageFileTexts();
+    void helpButtonOpensTheWindowsContext();
 
 private:
     ScriptedPrompter prompter_;
@@ -186,6 +188,18 @@ void TestIdentificationWindow::languageFileTexts()
     QCOMPARE(w.toggle()->text(), QStringLiteral("Libraries"));
     w.toggle()->click();
     QCOMPARE(w.toggle()->text(), QStringLiteral("Versions"));
+}
+
+void TestIdentificationWindow::helpButtonOpensTheWindowsContext()
+{
+    InstalledHelp help;
+    SimSession s(Profile::Elvor29);
+    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    QVERIFY(w.w);
+    w->findChild<QPushButton *>(QStringLiteral("BHelp"))->click();
+    QVERIFY2(prompter_.messages.isEmpty(), qPrintable(prompter_.messages.join(QLatin1Char('|'))));
+    QCOMPARE(prompter_.documents.size(), 1);
+    QCOMPARE(prompter_.documents.first().fragment(), QStringLiteral("1210"));
 }
 
 QTEST_MAIN(TestIdentificationWindow)

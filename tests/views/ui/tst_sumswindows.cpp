@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void windowsThatCannotReadDoNotOpen_data();
     void windowsThatCannotReadDoNotOpen();
     void languageFileReplacesTexts();
+    void longNamesShowWholeAndColumnsCanBeWidened_data();
+    void longNamesShowWholeAndColumnsCanBeWidened();
     void userSumsOpen_data();
     void userSumsOpen();
     void marksToggleByClickAndKey();
@@ -178,6 +181,66 @@ void TestSumsWindows::gridReadsAgainAndLoadsHintsOnce()
         QCOMPARE(w.SGSumy->item(1, 2)->toolTip(),
                  QString::fromUtf8(sim::view::viewTables(profile).sums[1].hint));
     QVERIFY(prompts_.messages.isEmpty());
+}
+
+void TestSumsWindows::longNamesShowWholeAndColumnsCanBeWidened_data()
+{
+    QTest::addColumn<bool>("user");
+    QTest::newRow("sums") << false;
+    QTest::newRow("user sums") << true;
+}
+
+void TestSumsWindows::longNamesShowWholeAndColumnsCanBeWidened()
+{
+    QFETCH(bool, user);
+    ViewSim sim(Profile::Elvor29);
+    const quint8 code = user ? XUsrSum : XSum;
+    const auto &tables = sim::view::viewTables(Profile::Elvor29);
+    QStringList deviceNames = names(user ? tables.userSums : tables.sums);
+    const QString longName = QStringLiteral("Hmotnost vody okruh 1 za celé období [t]");
+    deviceNames[1] = longName;
+    sim.store.define(code, SumNamesSubcode) = sim::SimObject{};
+    sim.store.setText(code, SumNamesSubcode, deviceNames);
+
+    std::unique_ptr<QWidget> window;
+    QTableWidget *grid = nullptr;
+    if (user) {
+        auto *w = new TDUserSum(sim.commands, 1250);
+        window.reset(w);
+        QVERIFY(w->load());
+        grid = w->SGSumy;
+    } else {
+        auto *w = new TZobrSumy(sim.commands, 1250);
+        window.reset(w);
+        QVERIFY(w->load());
+        grid = w->SGSumy;
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(cellText(grid, 1, 0), longName);
+
+    // The name column fits the longest name, and the other columns stay within the window.
+    const QHeaderView *header = grid->horizontalHeader();
+    QVERIFY(header->sectionSize(0) >= grid->fontMetrics().horizontalAdvance(longName));
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    for (int c = 1; c < grid->columnCount(); ++c)
+        QVERIFY(header->sectionSize(c) >= grid->fontMetrics().horizontalAdvance(cellText(grid, 0, c)));
+
+    // Every column can be widened at the header; the user's width stands when the window changes.
+    QVERIFY(header->isVisible());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QCOMPARE(header->sectionResizeMode(c), QHeaderView::Interactive);
+    const int before = header->sectionSize(1);
+    const int edge = header->sectionViewportPosition(1) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+    QCOMPARE(header->sectionSize(1), before + 40);
+    window->resize(window->width() + 100, window->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(header->sectionSize(1), before + 40);
 }
 
 void TestSumsWindows::windowsThatCannotReadDoNotOpen_data()

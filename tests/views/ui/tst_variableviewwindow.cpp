@@ -1,4 +1,5 @@
 #include "base/Locale.h"
+#include "support/InstalledHelp.h"
 #include "support/WindowTest.h"
 #include "base/Prompter.h"
 #include "base/Texts.h"
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -69,6 +73,10 @@ private Q_SLOTS:
     void valueCellsTakeOnlyNumberKeys();
     void languageFileTexts();
     void refreshIsOffUnlessAsked();
+    void longNamesShowWholeWithinTheWindow_data();
+    void longNamesShowWholeWithinTheWindow();
+    void helpButtonOpensTheViewsContext_data();
+    void helpButtonOpensTheViewsContext();
 
 private:
     ScriptedPrompter prompter_;
@@ -373,6 +381,103 @@ void TestVariableViewWindow::refreshIsOffUnlessAsked()
     QCOMPARE(w->refreshInterval(), 1000);
     w->setRefreshInterval(0);
     QCOMPARE(w->refreshInterval(), 0);
+}
+
+void TestVariableViewWindow::longNamesShowWholeWithinTheWindow_data()
+{
+    QTest::addColumn<VariableGroupId>("group");
+    QTest::addColumn<Profile>("profile");
+    QTest::newRow("user constants, three columns") << VariableGroupId::User << Profile::Elvor29;
+    QTest::newRow("user constants, two columns") << VariableGroupId::User << Profile::Elvor20;
+    QTest::newRow("instantaneous variables") << VariableGroupId::Instant << Profile::Elvor29;
+}
+
+void TestVariableViewWindow::longNamesShowWholeWithinTheWindow()
+{
+    QFETCH(VariableGroupId, group);
+    QFETCH(Profile, profile);
+    SimSession s(profile);
+    const VariableGroup &g = variableGroup(group);
+    const int madeWidth = variableViewMember(group).columnWidths[0];
+    const QFontMetrics metrics(QApplication::font());
+    // A name a little wider than the column was made, and one wider than the whole window.
+    const QStringList words = QStringLiteral("Objem Vn okruh 2 přepočtený na základní podmínky za celé období").split(u' ');
+    QString longer;
+    for (const QString &word : words) {
+        if (metrics.horizontalAdvance(longer) >= madeWidth + 20)
+            break;
+        longer += (longer.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    const QString tooLong = words.join(u' ') + QStringLiteral(", ") + words.join(u' ');
+    QStringList names = deviceLines(s, g.command, g.namesSubcode);
+    if (names.constLast().isEmpty())
+        names.removeLast();
+    names[0] = longer;
+    names[1] = tooLong;
+    s.store().setText(g.command, g.namesSubcode, names);
+
+    OpenWindow w{VariableViewWindow::open(group, s.commands, 1250)};
+    QVERIFY(w.w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.w));
+    QCoreApplication::processEvents();
+    QTableWidget *grid = w->grid();
+    QCOMPARE(grid->item(0, 0)->text(), longer);
+    const QHeaderView *header = grid->horizontalHeader();
+    const auto nameFits = [&](const QString &name) {
+        return header->sectionSize(0) >= grid->fontMetrics().horizontalAdvance(name);
+    };
+    const auto othersShowTheirTexts = [&] {
+        for (int c = 1; c < grid->columnCount(); ++c)
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (header->sectionSize(c) < grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text()))
+                    return false;
+        return true;
+    };
+    QVERIFY(nameFits(longer));
+    QVERIFY(!nameFits(tooLong));
+    // Within the window: the value (and range) columns keep what their texts need.
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(othersShowTheirTexts());
+
+    // A wider window gives the longest name its room.
+    w->resize(w->width() + grid->fontMetrics().horizontalAdvance(tooLong) - header->sectionSize(0) + 20, w->height());
+    QCoreApplication::processEvents();
+    QVERIFY(nameFits(tooLong));
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(othersShowTheirTexts());
+
+    QVERIFY(header->isVisible());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QCOMPARE(header->sectionResizeMode(c), QHeaderView::Interactive);
+}
+
+void TestVariableViewWindow::helpButtonOpensTheViewsContext_data()
+{
+    QTest::addColumn<VariableGroupId>("group");
+    QTest::addColumn<QString>("context");
+    QTest::newRow("system variables") << VariableGroupId::System << "1225";
+    QTest::newRow("instantaneous variables") << VariableGroupId::Instant << "1230";
+    QTest::newRow("auxiliary variables") << VariableGroupId::Auxiliary << "1285";
+    QTest::newRow("fixed constants") << VariableGroupId::Fixed << "1290";
+    QTest::newRow("user constants") << VariableGroupId::User << "1240";
+    QTest::newRow("metrological constants") << VariableGroupId::Metrological << "1292";
+}
+
+void TestVariableViewWindow::helpButtonOpensTheViewsContext()
+{
+    QFETCH(VariableGroupId, group);
+    QFETCH(QString, context);
+    InstalledHelp help;
+    SimSession s(Profile::Elvor29);
+    OpenWindow w{VariableViewWindow::open(group, s.commands, 1250)};
+    QVERIFY(w.w);
+    const quint64 before = s.requests();
+    child<QPushButton>(w.w, "BHelp")->click();
+    QVERIFY2(prompter_.messages.isEmpty(), qPrintable(prompter_.messages.join(QLatin1Char('|'))));
+    QCOMPARE(prompter_.documents.size(), 1);
+    QCOMPARE(prompter_.documents.first().fileName(), QStringLiteral("QVS82002.html"));
+    QCOMPARE(prompter_.documents.first().fragment(), context);
+    QCOMPARE(s.requests(), before);   // help asks the device nothing
 }
 
 QTEST_MAIN(TestVariableViewWindow)
