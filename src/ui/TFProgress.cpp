@@ -4,9 +4,11 @@
 #include "base/Texts.h"
 #include "ui/WindowTexts.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,6 +17,7 @@ namespace elvor {
 namespace {
 const TextRegistration texts{
     {"Progress", "Caption", "Příprava dat"},
+    {"Progress", "BZrusit", "Zrušit"},
 };
 } // namespace
 
@@ -33,12 +36,18 @@ TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
     LProgress->setObjectName(QStringLiteral("LProgress"));
     LProgress->setAlignment(Qt::AlignCenter);
     column->addWidget(LProgress);
+    BZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
+    BZrusit->setObjectName(QStringLiteral("BZrusit"));
+    column->addWidget(BZrusit, 0, Qt::AlignCenter);
+    connect(BZrusit, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    setWindowModality(Qt::ApplicationModal);
     setMinimumWidth(320);
     applyWindowTexts(this, QStringLiteral("Progress"));
 }
 
 void TFProgress::progressStart(qint32 start, qint32 length)
 {
+    cancelled_ = false;
     if (!state_.start(start, length))
         return;
     showPercent();
@@ -63,6 +72,15 @@ void TFProgress::progressFinish()
     state_.finish();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+bool TFProgress::cancelRequested()
+{
+    if (!isVisible())
+        return false;
+    // The transfer holds the event loop; a press of Cancel is delivered here, between requests.
+    QCoreApplication::processEvents();
+    return cancelled_;
 }
 
 void TFProgress::showPercent()
