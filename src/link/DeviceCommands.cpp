@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "link/LinkError.h"
 
+#include <QSet>
 #include <QtEndian>
 #include <optional>
 
@@ -14,6 +15,9 @@ constexpr quint8 kReadC = 0x60;
 constexpr quint8 kWriteC = 0x40;
 constexpr quint8 kProfiBusBit = 0x80;
 constexpr int kMaxBlockSize = 2040;
+// An operation polled to completion (an erase) may answer the same continuation a few times while
+// it works; this many answers in a row without a change means it has stopped.
+constexpr int kMaxRepeatedPolls = 1000;
 
 const char *const kCommandNames[CommandCount] = {
     "XADConfig", "XApplic", "XArchiveBlock1", "XArchiveBlock2", "XArchiveBlock3", "XArchiveBlock4",
@@ -42,11 +46,15 @@ public:
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;
 
-    // The first continuation opens the window, every continuation moves it.
+    // The first continuation opens the window, every continuation moves it. The user may end the
+    // transfer here, between two requests.
     void step(quint32 continuation, qint32 total)
     {
         if (!sink_)
             return;
+        if (sink_->cancelRequested())
+            throw TransferCancelled(langText(QStringLiteral("LangStr"), QStringLiteral("PrenosPrerusen"),
+                                             QStringLiteral("Přenos byl přerušen uživatelem.")));
         const auto value = static_cast<qint32>(continuation);
         if (!started_) {
             started_ = true;
@@ -58,6 +66,47 @@ public:
 private:
     ProgressSink *sink_;
     bool started_ = false;
+};
+
+// Tells a transfer that goes on for ever from one that is long: a read must never be sent back
+// to a place it has already been, and no transfer may carry more than the device can hold.
+class ContinuationGuard {
+public:
+    ContinuationGuard(quint32 first, qsizetype maxBytes) : maxBytes_(maxBytes) { seen_.insert(first); }
+
+    void checkRead(quint32 next, qsizetype bytesSoFar)
+    {
+        if (seen_.contains(next))
+            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PokracovaniSeOpakuje"),
+                                     QStringLiteral("ELVOR opakuje pokračování přenosu (%1), přenos byl ukončen."))
+                                .arg(QStringLiteral("0x%1").arg(next, 8, 16, QLatin1Char('0'))));
+        seen_.insert(next);
+        checkSize(bytesSoFar);
+    }
+
+    void checkPoll(quint32 next)
+    {
+        repeats_ = next == last_ ? repeats_ + 1 : 0;
+        last_ = next;
+        if (repeats_ >= kMaxRepeatedPolls)
+            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PokracovaniSeOpakuje"),
+                                     QStringLiteral("ELVOR opakuje pokračování přenosu (%1), přenos byl ukončen."))
+                                .arg(QStringLiteral("0x%1").arg(next, 8, 16, QLatin1Char('0'))));
+    }
+
+    void checkSize(qsizetype bytesSoFar) const
+    {
+        if (bytesSoFar > maxBytes_)
+            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PrenosBezKonce"),
+                                     QStringLiteral("ELVOR neukončil přenos ani po %1 bajtech, přenos byl ukončen."))
+                                .arg(bytesSoFar));
+    }
+
+private:
+    qsizetype maxBytes_;
+    QSet<quint32> seen_;
+    quint32 last_ = 0;
+    int repeats_ = 0;
 };
 
 } // namespace
@@ -168,6 +217,7 @@ void DeviceCommands::readRequest(quint8 code, quint32 subcode, qint32 param1, qi
     stream.clear();
     ProgressScope progress(progressTotal != 0 ? progress_ : nullptr);
     QByteArray frame = buildReadRequest(code, subcode, param1, param2);
+    ContinuationGuard guard(subcode, maxTransferBytes_);
     for (;;) {
         const int n = transactWithPassword(frame);
         if (n < 4)
@@ -176,6 +226,7 @@ void DeviceCommands::readRequest(quint8 code, quint32 subcode, qint32 param1, qi
         const quint32 next = replyContinuation(n);
         if (next == 0)
             return;
+        guard.checkRead(next, stream.size());
         progress.step(next, progressTotal);
         setSubcode(frame, next);
     }
@@ -234,7 +285,9 @@ void DeviceCommands::writeStream(quint8 code, quint32 subcode, const QByteArray 
                                                   QStringLiteral("Opravdu ten BIN tam chces nacpat?"));
                 if (!confirm_->confirm(question))
                     throw *refused;
-                setSubcode(frame, subcode & ~ConfirmBit);
+                // The block being refused is sent again where it was going, only without the test.
+                current &= ~ConfirmBit;
+                setSubcode(frame, current);
             } else if (!password_->unlock(rc, *this)) {
                 throw *refused;
             }
@@ -265,11 +318,13 @@ void DeviceCommands::runCommand(quint8 code, qint32 progressTotal)
 {
     ProgressScope progress(progress_);
     QByteArray frame = buildWriteRequest(code, 0, {});
+    ContinuationGuard guard(0, maxTransferBytes_);
     for (;;) {
         const int n = link_.transact(frame);
         const quint32 next = replyContinuation(n);
         if (next == 0)
             return;
+        guard.checkPoll(next);
         progress.step(next, progressTotal);
         setSubcode(frame, next);
     }

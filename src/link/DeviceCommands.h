@@ -38,6 +38,9 @@ public:
 
     DeviceLink &link() { return link_; }
     void setProgressSink(ProgressSink *sink) { progress_ = sink; }
+    // A read that brings more than this is a device that does not end it (no object of the
+    // device is larger than its memory); it fails instead of asking for ever.
+    void setMaxTransferBytes(qsizetype bytes) { maxTransferBytes_ = bytes; }
     void setPasswordPrompt(PasswordPrompt *prompt) { password_ = prompt; }
     void setConfirmPrompt(ConfirmPrompt *prompt) { confirm_ = prompt; }
 
@@ -78,6 +81,7 @@ private:
 
     DeviceLink &link_;
     ProgressSink *progress_ = nullptr;
+    qsizetype maxTransferBytes_ = 16 * 1024 * 1024;
     PasswordPrompt *password_ = nullptr;
     ConfirmPrompt *confirm_ = nullptr;
 };

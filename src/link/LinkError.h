@@ -21,4 +21,11 @@ private:
     int returnCode_;
 };
 
+// The user ended a transfer between two requests. Not a failure of the link or the device, and
+// never a success: whatever the transfer was to produce is incomplete.
+class TransferCancelled : public ElvorError {
+public:
+    using ElvorError::ElvorError;
+};
+
 } // namespace elvor

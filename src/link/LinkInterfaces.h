@@ -17,6 +17,8 @@ public:
     virtual void progressUpdate(qint32 value) = 0;
     // End of every transfer, also after an error: back to normal style and hidden.
     virtual void progressFinish() = 0;
+    // Asked between two requests of a transfer: true ends the transfer with TransferCancelled.
+    virtual bool cancelRequested() { return false; }
 };
 
 // Answers return codes 12 (metrological password) and 13 (user password). The implementation

@@ -26,6 +26,7 @@ constexpr KindInfo Kinds[] = {
     {FaultKind::Truncated, "truncated", KindInfo::Optional, 0, 4096},
     {FaultKind::Slow, "slow", KindInfo::Optional, 0, 600000},
     {FaultKind::DeviceError, "device-error", KindInfo::Required, 0, 255},
+    {FaultKind::StuckContinuation, "stuck-continuation", KindInfo::Optional, 1, 0x7FFFFFFF},
 };
 
 const KindInfo &infoOf(FaultKind kind)
@@ -230,6 +231,17 @@ QByteArray FaultInjector::corrupt(const QByteArray &reply, const FaultItem &item
     case FaultKind::LengthMismatch:
         if (longFrame)
             r[2] = char(quint8(r[1]) ^ 0x01);
+        break;
+    case FaultKind::StuckContinuation:
+        // Only answers that carry a continuation (C, A, CI and four bytes), not error replies.
+        if (longFrame && r.size() >= 13 && quint8(r[6]) != DeviceFrames::ErrorCi) {
+            const quint32 value = item.argument > 0 ? quint32(item.argument) : 1u;
+            for (int i = 0; i < 4; ++i)
+                r[7 + i] = char((value >> (8 * i)) & 0xFF);
+            const int length = quint8(r[1]) + (quint8(r[4]) & 7) * 256;
+            if (length + 6 == r.size())
+                r[r.size() - 2] = char(DeviceFrames::checksum(r.constData() + 4, length));
+        }
         break;
     case FaultKind::Truncated:
         if (!r.isEmpty())

@@ -16,6 +16,8 @@ namespace elvor::sim {
 //   slow[:MS]         the answer comes MS milliseconds late (default 1000); only felt with the
 //                     wire time emulated or on a pseudo-terminal
 //   device-error:N    the request is refused with an error reply carrying return code N
+//   stuck-continuation[:V]  a long answer always carries the continuation value V (default 1),
+//                     so the PC is sent back to the same place for ever
 // and, optionally, by when it strikes:
 //   NAME#N            the N-th request on the bus (counted from 1, every frame the PC sends)
 //   NAME#N-M          requests N to M
@@ -25,11 +27,14 @@ namespace elvor::sim {
 // A fault list is comma-separated: "bad-fcs#1-3,silence@0.1". The answer-changing faults act
 // on the answer the device gave (so the request was executed); an answer of 0xE5 has no checksum,
 // station or length to spoil and passes unchanged through those three.
-enum class FaultKind { Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError };
+enum class FaultKind {
+    Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError, StuckContinuation
+};
 
 struct FaultItem {
     FaultKind kind = FaultKind::Silence;
-    int argument = -1;          // truncated: bytes kept, slow: ms, device-error: return code
+    int argument = -1;          // truncated: bytes kept, slow: ms, device-error: return code,
+                                // stuck-continuation: the value
     quint64 first = 0;          // request numbers from 1; 0 when not selected by number
     quint64 last = 0;
     double rate = 1.0;          // below 1: the chance per request

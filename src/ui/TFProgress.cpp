@@ -3,9 +3,11 @@
 #include "base/TextRegistry.h"
 #include "ui/WindowBuilder.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@ namespace elvor {
 namespace {
 const TextRegistration texts{
     {"Progress", "Caption", "Příprava dat"},
+    {"Progress", "BZrusit", "Zrušit"},
 };
 // The percentage is a value, not a text of the language file.
 const WindowBuilder kUi(QStringLiteral("Progress"), {{QStringLiteral("LProgress"), QString()}});
@@ -31,12 +34,18 @@ TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
     LProgress = kUi.named<QLabel>("LProgress", QStringLiteral("0 %"), this);
     LProgress->setAlignment(Qt::AlignCenter);
     column->addWidget(LProgress);
+    BZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
+    BZrusit->setObjectName(QStringLiteral("BZrusit"));
+    column->addWidget(BZrusit, 0, Qt::AlignCenter);
+    connect(BZrusit, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    setWindowModality(Qt::ApplicationModal);
     setMinimumWidth(320);
     kUi.applyTexts(this);
 }
 
 void TFProgress::progressStart(qint32 start, qint32 length)
 {
+    cancelled_ = false;
     if (!state_.start(start, length))
         return;
     showPercent();
@@ -61,6 +70,15 @@ void TFProgress::progressFinish()
     state_.finish();
     hide();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+bool TFProgress::cancelRequested()
+{
+    if (!isVisible())
+        return false;
+    // The transfer holds the event loop; a press of Cancel is delivered here, between requests.
+    QCoreApplication::processEvents();
+    return cancelled_;
 }
 
 void TFProgress::showPercent()

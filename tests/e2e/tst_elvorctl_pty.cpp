@@ -185,6 +185,8 @@ void TestElvorctlPty::faults_data()
         << "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!";
     QTest::newRow("undefined first byte") << "wrong-start#1" << 1 << "Přijata nedefinovaná data, zkuste prodloužit timeout!";
     QTest::newRow("device error") << "device-error:16#1" << 3 << "device error 16: ";
+    QTest::newRow("continuation that never ends") << "stuck-continuation:5" << 1
+        << "ELVOR opakuje pokračování přenosu (0x00000005), přenos byl ukončen.";
 }
 
 void TestElvorctlPty::faults()

@@ -15,9 +15,12 @@ struct ProgressLog : ProgressSink {
     QList<QPair<qint32, qint32>> starts;
     QList<qint32> updates;
     int finishes = 0;
+    int cancelAfterSteps = -1;   // the user presses Cancel once this many steps were shown
+    int cancelChecks = 0;
     void progressStart(qint32 s, qint32 l) override { starts.append({s, l}); }
     void progressUpdate(qint32 v) override { updates.append(v); }
     void progressFinish() override { ++finishes; }
+    bool cancelRequested() override { return cancelAfterSteps >= 0 && cancelChecks++ >= cancelAfterSteps; }
 };
 
 struct ScriptedPassword : PasswordPrompt {
@@ -92,6 +95,11 @@ private Q_SLOTS:
     void runCommandPollsUntilDone();
     void runCommandDoesNotAnswerPasswords();
     void oversizedBlockIsRefusedBeforeSending();
+    void endlessContinuationStops_data();
+    void endlessContinuationStops();
+    void cancelEndsTransferBetweenRequests_data();
+    void cancelEndsTransferBetweenRequests();
+    void confirmationOnLaterBlockKeepsItsSubcode();
 };
 
 void TestDeviceCommands::readRequestLayout_data()
@@ -405,6 +413,103 @@ void TestDeviceCommands::oversizedBlockIsRefusedBeforeSending()
     QVERIFY_THROWS_EXCEPTION(InputError, commands.writeBlock(XConfig, 0, QByteArray(256, 'x')));
     QVERIFY_THROWS_EXCEPTION(InputError, commands.writeStream(XConfig, 0, "x", 2041));
     QVERIFY(f.port->writes.isEmpty());
+}
+
+void TestDeviceCommands::endlessContinuationStops_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("maxRequests");
+    // A read sent back to where it already was; two places in turn; an object that never ends;
+    // an operation polled for ever without moving.
+    QTest::newRow("read repeats one value") << "repeat" << 2;
+    QTest::newRow("read alternates two values") << "alternate" << 3;
+    QTest::newRow("read grows beyond the limit") << "grow" << 20;
+    QTest::newRow("poll repeats one value") << "poll" << 1001;
+}
+
+void TestDeviceCommands::endlessContinuationStops()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, maxRequests);
+    FakeLinkFixture f;
+    int requests = 0;
+    f.port->responder = [&](const QByteArray &request) {
+        ++requests;
+        const quint32 sub = subcodeOf(request);
+        quint32 next = 7;
+        if (kind == QLatin1String("alternate"))
+            next = sub == 7 ? 8 : 7;
+        else if (kind == QLatin1String("grow"))
+            next = sub + 1;
+        return longReply(0, ciOf(request), next, QByteArray(255, 'x'));
+    };
+    DeviceCommands commands(f.link);
+    commands.setMaxTransferBytes(4096);
+    ProgressLog progress;
+    commands.setProgressSink(&progress);
+    try {
+        if (kind == QLatin1String("poll"))
+            commands.runCommand(XArchiveBlock1, 10);
+        else
+            commands.readStreamProgress(XArchiveBlock1, 1, 10);
+        QFAIL("the transfer ended as if it were complete");
+    } catch (const LinkError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("přenos byl ukončen")), qPrintable(e.message()));
+    }
+    QVERIFY2(requests <= maxRequests, qPrintable(QString::number(requests)));
+    QCOMPARE(progress.finishes, 1);
+}
+
+void TestDeviceCommands::cancelEndsTransferBetweenRequests_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("read") << "read";
+    QTest::newRow("write") << "write";
+    QTest::newRow("command") << "command";
+}
+
+void TestDeviceCommands::cancelEndsTransferBetweenRequests()
+{
+    QFETCH(QString, operation);
+    FakeLinkFixture f;
+    f.port->responder = [](const QByteArray &request) {
+        const quint32 sub = subcodeOf(request) & 0xFFFF;
+        return longReply(0, ciOf(request), sub + 1, QByteArray(10, 'r'));
+    };
+    DeviceCommands commands(f.link);
+    ProgressLog progress;
+    progress.cancelAfterSteps = 2;
+    commands.setProgressSink(&progress);
+    QByteArray stream;
+    try {
+        if (operation == QLatin1String("read"))
+            commands.readRequest(XArchiveBlock1, 0, 1, -1, 100, stream);
+        else if (operation == QLatin1String("write"))
+            commands.writeStream(XUpdater, 0, QByteArray(100 * 8, 'w'), 8);
+        else
+            commands.runCommand(XArchiveBlock1, 100);
+        QFAIL("a cancelled transfer was reported as success");
+    } catch (const TransferCancelled &e) {
+        QCOMPARE(e.message(), QStringLiteral("Přenos byl přerušen uživatelem."));
+    }
+    // Three requests went out: the step after the third reply asked the user and stopped.
+    QCOMPARE(f.port->writes.size(), 3);
+    QCOMPARE(progress.finishes, 1);
+}
+
+void TestDeviceCommands::confirmationOnLaterBlockKeepsItsSubcode()
+{
+    FakeLinkFixture f;
+    // The device asks for the confirmation only for the second block, whose Subcode it gave.
+    f.port->script = {longReply(0, 0xD7, 0x02000010, {}), errorReply(0, 10), longReply(0, 0xD7, 0, {})};
+    DeviceCommands commands(f.link);
+    ScriptedConfirm confirm;
+    commands.setConfirmPrompt(&confirm);
+    commands.writeStream(XUpdater, 0x02000000, QByteArray("AAAABBBB"), 4);
+    QCOMPARE(f.port->writes.size(), 3);
+    QCOMPARE(subcodeOf(f.port->writes[1]), 0x02000010u);
+    QCOMPARE(subcodeOf(f.port->writes[2]), 0x00000010u);
+    QCOMPARE(dataOf(f.port->writes[2]), QByteArray("BBBB"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCommands)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void progressPercent_data();
     void progressPercent();
     void progressFollowsALongRead();
+    void progressCancelEndsTheTransfer();
     void monitorLogsWhileVisible();
     void monitorButtons();
     void passwordEntry_data();
@@ -110,6 +111,25 @@ void TestShellWindows::progressFollowsALongRead()
     f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence#3-100")));
     QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
     QVERIFY(!progress.isVisible());
+}
+
+void TestShellWindows::progressCancelEndsTheTransfer()
+{
+    ShellFixture f;
+    f.start(ShellFixture::options(false, true));
+    TFProgress &progress = f.shell->progress();
+    sim::VirtualDevice *device = f.bus->device(0);
+    device->setMaxReplyPayload(100);
+    device->store().setBytes(XDiagnostic, 0x03000000, QByteArray(1000, 'x'));
+    // The press arrives while the transfer holds the event loop, as a user's would.
+    QTimer::singleShot(0, &progress, [&progress] {
+        progress.findChild<QPushButton *>(QStringLiteral("BZrusit"))->click();
+    });
+    QVERIFY_THROWS_EXCEPTION(TransferCancelled, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
+    QVERIFY(!progress.isVisible());
+    QVERIFY(progress.percent() < 80);
+    // The link is free again and the next transfer runs to its end.
+    QCOMPARE(f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000).size(), 1000);
 }
 
 void TestShellWindows::monitorLogsWhileVisible()
