@@ -1,6 +1,6 @@
 #include "link/DeviceCommands.h"
 
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/LinkError.h"
 
 #include <QSet>
@@ -18,6 +18,12 @@ constexpr int kMaxBlockSize = 2040;
 // An operation polled to completion (an erase) may answer the same continuation a few times while
 // it works; this many answers in a row without a change means it has stopped.
 constexpr int kMaxRepeatedPolls = 1000;
+
+// The transfer's failures are registered texts of `LangStr`.
+QString linkText(const char *key)
+{
+    return registeredText(QStringLiteral("LangStr"), QLatin1String(key));
+}
 
 const char *const kCommandNames[CommandCount] = {
     "XADConfig", "XApplic", "XArchiveBlock1", "XArchiveBlock2", "XArchiveBlock3", "XArchiveBlock4",
@@ -53,8 +59,7 @@ public:
         if (!sink_)
             return;
         if (sink_->cancelRequested())
-            throw TransferCancelled(langText(QStringLiteral("LangStr"), QStringLiteral("PrenosPrerusen"),
-                                             QStringLiteral("Přenos byl přerušen uživatelem.")));
+            throw TransferCancelled(linkText("PrenosPrerusen"));
         const auto value = static_cast<qint32>(continuation);
         if (!started_) {
             started_ = true;
@@ -77,8 +82,7 @@ public:
     void checkRead(quint32 next, qsizetype bytesSoFar)
     {
         if (seen_.contains(next))
-            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PokracovaniSeOpakuje"),
-                                     QStringLiteral("ELVOR opakuje pokračování přenosu (%1), přenos byl ukončen."))
+            throw LinkError(linkText("PokracovaniSeOpakuje")
                                 .arg(QStringLiteral("0x%1").arg(next, 8, 16, QLatin1Char('0'))));
         seen_.insert(next);
         checkSize(bytesSoFar);
@@ -89,16 +93,14 @@ public:
         repeats_ = next == last_ ? repeats_ + 1 : 0;
         last_ = next;
         if (repeats_ >= kMaxRepeatedPolls)
-            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PokracovaniSeOpakuje"),
-                                     QStringLiteral("ELVOR opakuje pokračování přenosu (%1), přenos byl ukončen."))
+            throw LinkError(linkText("PokracovaniSeOpakuje")
                                 .arg(QStringLiteral("0x%1").arg(next, 8, 16, QLatin1Char('0'))));
     }
 
     void checkSize(qsizetype bytesSoFar) const
     {
         if (bytesSoFar > maxBytes_)
-            throw LinkError(langText(QStringLiteral("LangStr"), QStringLiteral("PrenosBezKonce"),
-                                     QStringLiteral("ELVOR neukončil přenos ani po %1 bajtech, přenos byl ukončen."))
+            throw LinkError(linkText("PrenosBezKonce")
                                 .arg(bytesSoFar));
     }
 
@@ -281,8 +283,7 @@ void DeviceCommands::writeStream(quint8 code, quint32 subcode, const QByteArray 
             }
             const int rc = refused->returnCode();
             if (rc == RcConfirm) {
-                const QString question = langText(QStringLiteral("LangStr"), QStringLiteral("OpravduTenBin"),
-                                                  QStringLiteral("Opravdu ten BIN tam chces nacpat?"));
+                const QString question = linkText("OpravduTenBin");
                 if (!confirm_->confirm(question))
                     throw *refused;
                 // The block being refused is sent again where it was going, only without the test.

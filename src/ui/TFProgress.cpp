@@ -34,8 +34,7 @@ TFProgress::TFProgress(QWidget *parent) : QDialog(parent)
     LProgress = kUi.named<QLabel>("LProgress", QStringLiteral("0 %"), this);
     LProgress->setAlignment(Qt::AlignCenter);
     column->addWidget(LProgress);
-    BZrusit = new QPushButton(QStringLiteral("Zrušit"), this);
-    BZrusit->setObjectName(QStringLiteral("BZrusit"));
+    BZrusit = kUi.named<QPushButton>("BZrusit", this);
     column->addWidget(BZrusit, 0, Qt::AlignCenter);
     connect(BZrusit, &QPushButton::clicked, this, [this] { cancelled_ = true; });
     setWindowModality(Qt::ApplicationModal);

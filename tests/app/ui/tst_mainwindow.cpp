@@ -578,7 +578,7 @@ void TestMainWindow::workloadStripBacksOffFromASilentDevice()
     QVERIFY(!shown.isEmpty());
 
     // One failed read costs its attempts; the ticks after it ask nothing.
-    f.bus->setFaults(sim::FaultSpec::parse(QStringLiteral("silence")));
+    f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence")));
     w.Timer1Timer();
     const quint64 failedRead = f.bus->requestCount();
     QCOMPARE(failedRead, quint64(f.settings.SetPCAdv.MaxRetransmission));
