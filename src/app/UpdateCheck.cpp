@@ -61,8 +61,7 @@ QString failureDetail(const QUrl &url, const HttpResult &r, qint64 limit)
 {
     QString detail = shownAddress(url) + QStringLiteral(": ");
     if (r.tooLarge)
-        detail += formatText(UpdateCheck::text("StrPrilisVelky",
-                                               "soubor je větší než %s, stahování bylo přerušeno a nic nebylo uloženo"),
+        detail += formatText(UpdateCheck::text("StrPrilisVelky"),
                              {sizeText(limit)});
     else if (r.status != 0)
         detail += QStringLiteral("HTTP ") + QString::number(r.status);

@@ -106,7 +106,7 @@ QString DatabaseViewerLogic::deleteFileQuestion()
 
 QString DatabaseViewerLogic::deletionProgressCaption()
 {
-    return t("DbfErase", "Str5", "Ostranění záznamů z databáze");
+    return text("DbfErase", "Str5");
 }
 
 QString DatabaseViewerLogic::exportDialogTitle()

@@ -19,9 +19,9 @@ const TextRegistration kTexts{
     {"Main", "StrNapovedaNelzeOtevrit", "Soubor nápovědy nelze otevřít:"},
 };
 
-QString text(const char *key, const char *czech)
+QString text(const char *key)
 {
-    return langText(QStringLiteral("Main"), QLatin1String(key), QString::fromUtf8(czech));
+    return registeredText(QStringLiteral("Main"), QLatin1String(key));
 }
 
 // Where the help file should be: beside the program, under the file name the language names.
@@ -57,12 +57,12 @@ bool showHelp(const QString &context)
     const QString where = QDir::toNativeSeparators(helpFile().absoluteFilePath());
     if (url.isEmpty()) {
         prompter().message(Prompter::Icon::Information,
-                           text("StrNapovedaNenalezena", "Soubor nápovědy nebyl nalezen:") + QLatin1Char('\n') + where);
+                           text("StrNapovedaNenalezena") + QLatin1Char('\n') + where);
         return false;
     }
     if (!prompter().openDocument(url)) {
         prompter().message(Prompter::Icon::Warning,
-                           text("StrNapovedaNelzeOtevrit", "Soubor nápovědy nelze otevřít:") + QLatin1Char('\n') + where);
+                           text("StrNapovedaNelzeOtevrit") + QLatin1Char('\n') + where);
         return false;
     }
     return true;

@@ -92,12 +92,12 @@ bool beyond(qint64 index, int listLength) { return listLength >= 0 && index >= l
 
 QString outOfList(const QString &sec, const QString &key, qint64 value, int listLength)
 {
-    return text("MimoSeznam", "[%1] %2=%3 je mimo seznam ELVORu (%4 položek)").arg(sec, key).arg(value).arg(listLength);
+    return text("MimoSeznam").arg(sec, key).arg(value).arg(listLength);
 }
 
 QString outOfRange(const QString &sec, const QString &key, qint64 value, qint64 min, qint64 max)
 {
-    return text("MimoRozsah", "[%1] %2=%3 je mimo rozsah %4 až %5").arg(sec, key).arg(value).arg(min).arg(max);
+    return text("MimoRozsah").arg(sec, key).arg(value).arg(min).arg(max);
 }
 
 // A value of the file that the device does not take, so that the group is refused before
@@ -142,7 +142,7 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
             // Bits 0 and 1 the mode (0 to 2), bit 2 the polarity.
             const quint8 mode = readU8(bytes, at.mode);
             if ((mode & 0x03) > 2 || (mode & ~0x07) != 0)
-                return text("NeniRezim", "[%1] mode=%2 není režim výstupu").arg(sec).arg(mode);
+                return text("NeniRezim").arg(sec).arg(mode);
         } else {
             if (readU8(bytes, at.rezim) > 2)
                 return outOfRange(sec, S("rezim"), readU8(bytes, at.rezim), 0, 2);
@@ -178,15 +178,14 @@ QString valueRefusal(int group, const DeviceStateImage &f, const DeviceShape &d)
                                       ArchiveBlock::Operators - 1);
             const auto &counts = ArchiveBlock::RecordCounts;
             if (std::find(counts.begin(), counts.end(), block.recordCount()) == counts.end())
-                return text("NeniPocetZaznamu",
-                            "[%1] pocetZaznamuVExterniPameti=%2 není počet záznamů, který archiv přijme")
+                return text("NeniPocetZaznamu")
                     .arg(sec)
                     .arg(block.recordCount());
             if (block.variableCount() > ArchiveBlock::MaxVariables)
                 return outOfRange(sec, S("pocetHodnotVBloku"), block.variableCount(), 0, ArchiveBlock::MaxVariables);
         }
         if (config.usedSpace() > qint64(d.archiveMemory))
-            return text("MaloPameti", "archivace ze souboru potřebuje %1 B, ELVOR má %2 B")
+            return text("MaloPameti")
                 .arg(config.usedSpace())
                 .arg(d.archiveMemory);
         return {};
@@ -444,7 +443,7 @@ QByteArray ParameterLoad::withFileFields(quint8 code, quint32 subcode, const QBy
 {
     const QByteArray device = commands_.readBlock(code, subcode);
     if (device.size() != file.size())
-        throw InputError(text("JinaDelkaZaznamu", "ELVOR vrátil záznam %1/0x%2 o délce %3 B, soubor nese %4 B")
+        throw InputError(text("JinaDelkaZaznamu")
                              .arg(code)
                              .arg(subcode, 8, 16, QLatin1Char('0'))
                              .arg(device.size())

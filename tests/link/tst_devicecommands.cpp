@@ -454,7 +454,7 @@ void TestDeviceCommands::endlessContinuationStops()
             commands.readStreamProgress(XArchiveBlock1, 1, 10);
         QFAIL("the transfer ended as if it were complete");
     } catch (const LinkError &e) {
-        QVERIFY2(e.message().contains(QLatin1String("přenos byl ukončen")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("přenos byl ukončen")), qPrintable(e.message()));
     }
     QVERIFY2(requests <= maxRequests, qPrintable(QString::number(requests)));
     QCOMPARE(progress.finishes, 1);

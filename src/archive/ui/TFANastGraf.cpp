@@ -35,7 +35,6 @@ const elvor::TextRegistration texts{
     {"NastGraf", "StrNe", "Ne"},
     {"NastGraf", "StrLeva", "levá"},
     {"NastGraf", "StrPrava", "pravá"},
-    {"NastGraf", "nepouzito", GraphSettingsEditor::UnusedAxis},
     {"NastGraf", "ZobrazovatLegendu", "Zobrazovat legendu"},
     {"NastGraf", "LevaOsa", "Levá osa"},
     {"NastGraf", "PravaOsa", "Pravá osa"},
@@ -172,7 +171,7 @@ TFANastGraf::TFANastGraf(const GraphSettings &settings, const QVector<GraphField
         right_.list->setCurrentIndex(editor_.axisListIndex(false));
     }
     resize(640, 480);
-    applyWindowTexts(this, QStringLiteral("NastGraf"));
+    kUi.applyTexts(this);
 }
 
 void TFANastGraf::fillGrid()

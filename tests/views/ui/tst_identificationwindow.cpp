@@ -194,7 +194,7 @@ void TestIdentificationWindow::helpButtonOpensTheWindowsContext()
 {
     InstalledHelp help;
     SimSession s(Profile::Elvor29);
-    OpenWindow w{TZobrazIdent::open(s.commands, 1250)};
+    OpenWindow w{TZobrazIdent::open(s.commands)};
     QVERIFY(w.w);
     w->findChild<QPushButton *>(QStringLiteral("BHelp"))->click();
     QVERIFY2(prompter_.messages.isEmpty(), qPrintable(prompter_.messages.join(QLatin1Char('|'))));

@@ -205,14 +205,14 @@ void TestSumsWindows::longNamesShowWholeAndColumnsCanBeWidened()
     std::unique_ptr<QWidget> window;
     QTableWidget *grid = nullptr;
     if (user) {
-        auto *w = new TDUserSum(sim.commands, 1250);
+        auto *w = new TDUserSum(sim.commands);
         window.reset(w);
-        QVERIFY(w->load());
+        w->load();
         grid = w->SGSumy;
     } else {
-        auto *w = new TZobrSumy(sim.commands, 1250);
+        auto *w = new TZobrSumy(sim.commands);
         window.reset(w);
-        QVERIFY(w->load());
+        w->load();
         grid = w->SGSumy;
     }
     window->show();

@@ -416,7 +416,7 @@ void TestVariableViewWindow::longNamesShowWholeWithinTheWindow()
     names[1] = tooLong;
     s.store().setText(g.command, g.namesSubcode, names);
 
-    OpenWindow w{VariableViewWindow::open(group, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(group, s.commands)};
     QVERIFY(w.w);
     QVERIFY(QTest::qWaitForWindowExposed(w.w));
     QCoreApplication::processEvents();
@@ -469,7 +469,7 @@ void TestVariableViewWindow::helpButtonOpensTheViewsContext()
     QFETCH(QString, context);
     InstalledHelp help;
     SimSession s(Profile::Elvor29);
-    OpenWindow w{VariableViewWindow::open(group, s.commands, 1250)};
+    OpenWindow w{VariableViewWindow::open(group, s.commands)};
     QVERIFY(w.w);
     const quint64 before = s.requests();
     child<QPushButton>(w.w, "BHelp")->click();
