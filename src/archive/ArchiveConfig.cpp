@@ -1,10 +1,20 @@
 #include "archive/ArchiveConfig.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 #include "base/Errors.h"
 #include "model/Bytes.h"
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"AParam", "NEHlavniKonfiguraciArchivace", "Nepodařilo se načíst hlavní konfiguraci archivace!"},
+};
+
+} // namespace
 
 ArchiveBlock::ArchiveBlock() : bytes_(Size, '\0') {}
 
@@ -64,8 +74,7 @@ ArchiveConfig::ArchiveConfig() : bytes_(Size, '\0') {}
 ArchiveConfig ArchiveConfig::decode(const QByteArray &bytes)
 {
     if (bytes.size() != Size)
-        throw InputError(langText(QStringLiteral("AParam"), QStringLiteral("NEHlavniKonfiguraciArchivace"),
-                                  QStringLiteral("Nepodařilo se načíst hlavní konfiguraci archivace!")));
+        throw InputError(registeredText(QStringLiteral("AParam"), QStringLiteral("NEHlavniKonfiguraciArchivace")));
     ArchiveConfig c;
     c.bytes_ = bytes;
     return c;

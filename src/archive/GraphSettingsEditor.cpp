@@ -1,5 +1,7 @@
 #include "archive/GraphSettingsEditor.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 #include "archive/TableLayouts.h"
 #include "archive/dbf/DbfTable.h"
@@ -8,6 +10,14 @@
 #include <cmath>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"NastGraf", "nepouzito", GraphSettingsEditor::UnusedAxis},
+};
+
+} // namespace
 
 QVector<GraphFieldRow> GraphSettingsEditor::seriesRows(const DbfTable &table, const LabelFile &labels)
 {
@@ -62,7 +72,7 @@ void GraphSettingsEditor::copyRowsBack()
 QStringList GraphSettingsEditor::axisList(bool left) const
 {
     QStringList list{
-        langText(QStringLiteral("NastGraf"), QStringLiteral("nepouzito"), QString::fromUtf8(UnusedAxis))};
+        registeredText(QStringLiteral("NastGraf"), QStringLiteral("nepouzito"))};
     for (const GraphSettings::Series &s : settings_.series)
         if (s.shown && s.left == left)
             list.append(s.label);

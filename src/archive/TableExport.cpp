@@ -1,5 +1,7 @@
 #include "archive/TableExport.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 #include "base/CodePage.h"
 
@@ -13,6 +15,14 @@
 #include <vector>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"LangStr", "ExportSelhal", "Soubor \"%1\" nelze zapsat: %2"},
+};
+
+} // namespace
 
 namespace {
 
@@ -85,8 +95,7 @@ private:
     {
         const QString why = file_.errorString();
         file_.cancelWriting();
-        throw TableError(langText(QStringLiteral("LangStr"), QStringLiteral("ExportSelhal"),
-                                  QStringLiteral("Soubor \"%1\" nelze zapsat: %2")).arg(file_.fileName(), why));
+        throw TableError(registeredText(QStringLiteral("LangStr"), QStringLiteral("ExportSelhal")).arg(file_.fileName(), why));
     }
     QSaveFile file_;
     std::unique_ptr<char[]> data_;

@@ -1,10 +1,20 @@
 #include "archive/TableMaintenance.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 
 #include <QFile>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"LangStr", "DbfBezCasu", "Tabulka \"%1\" nemá pole datum a čas."},
+};
+
+} // namespace
 
 int timeFieldOf(const DbfTable &table)
 {
@@ -27,8 +37,7 @@ qint64 deleteRowsInPeriod(DbfTable &table, const QDateTime &start, const QDateTi
 {
     if (table.fieldCount() == 0
         || (table.field(0).type != FieldType::DateTime && table.field(0).type != FieldType::Date))
-        throw TableError(langText(QStringLiteral("LangStr"), QStringLiteral("DbfBezCasu"),
-                                  QStringLiteral("Tabulka \"%1\" nemá pole datum a čas.")).arg(table.path()));
+        throw TableError(registeredText(QStringLiteral("LangStr"), QStringLiteral("DbfBezCasu")).arg(table.path()));
     if (!start.isValid() || !end.isValid())
         return 0;
     // (Julian day, milliseconds) pairs compare as wall-clock times whatever the time zone.

@@ -2,6 +2,9 @@
 
 #include "base/IniFile.h"
 #include "base/CodePage.h"
+#include "base/TextRegistry.h"
+
+#include <cstdlib>
 
 namespace elvor {
 
@@ -58,8 +61,23 @@ LanguageTable &currentLanguage()
     return table;
 }
 
+namespace {
+
+// With ELVOR_UNREGISTERED_TEXTS=fatal in the environment (the test runs set it), a text looked up
+// under a key that no table registers ends the process naming the key: the language template
+// would lack it, and translators would never see it.
+bool unregisteredTextsFatal()
+{
+    static const bool fatal = qstrcmp(std::getenv("ELVOR_UNREGISTERED_TEXTS"), "fatal") == 0;
+    return fatal;
+}
+
+} // namespace
+
 QString langText(const QString &section, const QString &key, const QString &czechDefault)
 {
+    if (unregisteredTextsFatal() && !TextRegistry::instance().contains(section, key))
+        qFatal("The text %s/%s is looked up but not registered", qPrintable(section), qPrintable(key));
     return currentLanguage().text(section, key, czechDefault);
 }
 

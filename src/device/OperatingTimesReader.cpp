@@ -1,5 +1,7 @@
 #include "device/OperatingTimesReader.h"
 
+#include "base/TextRegistry.h"
+
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
 #include "base/Texts.h"
@@ -10,10 +12,17 @@ namespace elvor {
 
 namespace {
 
+const TextRegistration kMessageTexts{
+    {"ProvozniCasy", "Str_ErrorCteni", "Nepodařilo se načíst časy"},
+};
+
+} // namespace
+
+namespace {
+
 InputError readError()
 {
-    return InputError(langText(QStringLiteral("ProvozniCasy"), QStringLiteral("Str_ErrorCteni"),
-                               QStringLiteral("Nepodařilo se načíst časy")));
+    return InputError(registeredText(QStringLiteral("ProvozniCasy"), QStringLiteral("Str_ErrorCteni")));
 }
 
 } // namespace

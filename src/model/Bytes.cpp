@@ -1,11 +1,21 @@
 #include "model/Bytes.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 #include "base/Errors.h"
 
 #include <limits>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"LangStr", "ZaznamPrilisKratky", "Záznam zařízení je příliš krátký: %1 B, potřeba %2 B."},
+};
+
+} // namespace
 
 void requireBytes(const QByteArray &record, qsizetype offset, qsizetype size)
 {
@@ -15,8 +25,7 @@ void requireBytes(const QByteArray &record, qsizetype offset, qsizetype size)
     // An offset so large that the end cannot be counted is shown as -1, like a negative one.
     const bool countable = offset >= 0 && size >= 0 && offset <= std::numeric_limits<qsizetype>::max() - size;
     const qsizetype needed = countable ? offset + size : -1;
-    throw InputError(langText(QStringLiteral("LangStr"), QStringLiteral("ZaznamPrilisKratky"),
-                              QStringLiteral("Záznam zařízení je příliš krátký: %1 B, potřeba %2 B."))
+    throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("ZaznamPrilisKratky"))
                          .arg(record.size())
                          .arg(needed));
 }

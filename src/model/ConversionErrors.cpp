@@ -1,9 +1,21 @@
 #include "model/ConversionErrors.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/ResourceConsts.h"
 #include "base/Texts.h"
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"LangStr", "CisloMimoRozsah", "Číslo '%s' je mimo rozsah zvoleného typu."},
+    {"LangStr", "RokMimoRozsah", "Rok %s je mimo rozsah času ELVORu (2000 až 2063)."},
+    {"LangStr", "NeplatneHexBajty", "'%s': čekáno %1 bajtů zapsaných šestnáctkově (dvojice znaků 0-9, A-F)."},
+};
+
+} // namespace
 namespace {
 
 // Language texts use the "%s" placeholder of the platform texts; the value is put in place of
@@ -39,8 +51,7 @@ InputError invalidFloatError(const QString &text)
 
 InputError floatOverflowError(const QString &text)
 {
-    return InputError(withValue(langText(QStringLiteral("LangStr"), QStringLiteral("CisloMimoRozsah"),
-                                         QStringLiteral("Číslo '%s' je mimo rozsah zvoleného typu.")),
+    return InputError(withValue(registeredText(QStringLiteral("LangStr"), QStringLiteral("CisloMimoRozsah")),
                                 text));
 }
 
@@ -66,16 +77,14 @@ InputError invalidDateTimeError(const QString &text)
 
 InputError yearOutOfRangeError(int year)
 {
-    return InputError(withValue(langText(QStringLiteral("LangStr"), QStringLiteral("RokMimoRozsah"),
-                                         QStringLiteral("Rok %s je mimo rozsah času ELVORu (2000 až 2063).")),
+    return InputError(withValue(registeredText(QStringLiteral("LangStr"), QStringLiteral("RokMimoRozsah")),
                                 QString::number(year)));
 }
 
 InputError invalidHexBytesError(const QString &text, int byteCount)
 {
     // The count goes in before the typed text, so that a "%1" typed by the user stays as typed.
-    QString pattern = langText(QStringLiteral("LangStr"), QStringLiteral("NeplatneHexBajty"),
-                               QStringLiteral("'%s': čekáno %1 bajtů zapsaných šestnáctkově (dvojice znaků 0-9, A-F)."));
+    QString pattern = registeredText(QStringLiteral("LangStr"), QStringLiteral("NeplatneHexBajty"));
     pattern.replace(QLatin1String("%1"), QString::number(byteCount));
     return InputError(withValue(pattern, text));
 }

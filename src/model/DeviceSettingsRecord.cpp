@@ -8,8 +8,10 @@ namespace elvor {
 
 namespace {
 
+// The settings dialogs of the device say it in their own sections.
 const TextRegistration kTexts{
     {"SetElvorBox", "Str1", "Přijata neočekávana délka dat"},
+    {"SetELVOR", "Str1", "Přijata neočekávana délka dat"},
 };
 
 constexpr quint8 kSummerTimeBit = 0x01;
@@ -19,9 +21,7 @@ constexpr quint8 kMenuRotationBit = 0x02;
 
 InputError unexpectedLengthError(const QString &section)
 {
-    const QString key = QStringLiteral("Str1");
-    const QString czech = TextRegistry::instance().czechDefault(QStringLiteral("SetElvorBox"), key);
-    return InputError(langText(section, key, czech));
+    return InputError(registeredText(section, QStringLiteral("Str1")));
 }
 
 DeviceSettingsRecord DeviceSettingsRecord::decode(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #include "model/Sums.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Locale.h"
 #include "base/Texts.h"
 #include "model/Bytes.h"
@@ -9,6 +11,14 @@
 #include <algorithm>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"SumySet", "PouzijteFloat", "Pro nastavení použijte Single, Double nebo Extended formát !"},
+};
+
+} // namespace
 
 namespace {
 
@@ -101,8 +111,7 @@ QList<UserSumWrite> prepareUserSumWrites(int format, const QList<UserSumEntry> &
     QList<UserSumWrite> out;
     for (const UserSumEntry &e : entries) {
         if (format < 1 || format > 3)
-            throw InputError(langText(QStringLiteral("SumySet"), QStringLiteral("PouzijteFloat"),
-                                      QStringLiteral("Pro nastavení použijte Single, Double nebo Extended formát !")));
+            throw InputError(registeredText(QStringLiteral("SumySet"), QStringLiteral("PouzijteFloat")));
         UserSumWrite w;
         w.subcode = sumValuesSubcode(format) + quint32(e.index);
         const QChar sep = Locale::current().decimalSeparator();

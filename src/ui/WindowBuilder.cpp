@@ -20,7 +20,7 @@ void WindowBuilder::nameWindow(QWidget *window, QAnyStringView name, const QStri
     const QString caption = QStringLiteral("Caption");
     const TextRegistry &registry = TextRegistry::instance();
     const QString czech = registry.contains(section_, caption) ? registry.czechDefault(section_, caption) : title;
-    window->setWindowTitle(langText(section_, caption, czech));
+    window->setWindowTitle(currentLanguage().text(section_, caption, czech));
 }
 
 QLabel *WindowBuilder::label(QAnyStringView name, QWidget *parent) const

@@ -82,13 +82,13 @@ void applyTexts(QObject *o, const QString &section, const QString &key, bool reg
     if (hasCaption(o)) {
         // A control built without a caption (and with no registered one) shows values.
         const QString builtWith = fallback(section, key, captionOf(o), registered);
-        setCaption(o, langText(section, key, builtWith));
+        setCaption(o, currentLanguage().text(section, key, builtWith));
         if (!builtWith.trimmed().isEmpty())
             o->setProperty(LanguageKeyProperty, QString(section + QLatin1Char('/') + key));
     }
     if (qobject_cast<QWidget *>(o) || qobject_cast<QAction *>(o)) {
         const QString hintKey = QLatin1Char('H') + key;
-        const QString hint = langText(section, hintKey, fallback(section, hintKey, hintOf(o), registered));
+        const QString hint = currentLanguage().text(section, hintKey, fallback(section, hintKey, hintOf(o), registered));
         if (!hint.isEmpty())
             setHint(o, hint);
     }
@@ -98,7 +98,7 @@ void applyTexts(QObject *o, const QString &section, const QString &key, bool reg
 
 void applyWindowTexts(QWidget *window, const QString &section, const QHash<QString, QString> &keys)
 {
-    window->setWindowTitle(langText(section, QStringLiteral("Caption"), window->windowTitle()));
+    window->setWindowTitle(currentLanguage().text(section, QStringLiteral("Caption"), window->windowTitle()));
     window->setProperty(LanguageSectionProperty, section);
     const auto objects = window->findChildren<QObject *>();
     for (QObject *o : objects) {

@@ -1,5 +1,7 @@
 #include "views/DisplayReading.h"
 
+#include "base/TextRegistry.h"
+
 #include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "base/Errors.h"
@@ -10,6 +12,14 @@
 #include <algorithm>
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kMessageTexts{
+    {"ZDisp", "NelzeNacistStavoveSlovo", "Nelze načíst stavové slovo"},
+};
+
+} // namespace
 
 PageColumns twoLinePages(const TextObject &text)
 {
@@ -57,8 +67,7 @@ quint32 DisplayReader::readStatusWord()
 {
     const QByteArray reply = commands_.readBlock(XErrors, StatusWordSubcode);
     if (reply.size() != 4)
-        throw InputError(langText(QStringLiteral("ZDisp"), QStringLiteral("NelzeNacistStavoveSlovo"),
-                                  QStringLiteral("Nelze načíst stavové slovo")));
+        throw InputError(registeredText(QStringLiteral("ZDisp"), QStringLiteral("NelzeNacistStavoveSlovo")));
     return readU32(reply, 0);
 }
 

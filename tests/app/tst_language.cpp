@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void changingTheLanguage();
     void registeredTextNeedsOnlyTheKey_data();
     void registeredTextNeedsOnlyTheKey();
+    void unregisteredKey();
+    void unregisteredKeyEndsTheTestRun_data();
+    void unregisteredKeyEndsTheTestRun();
     void platformTexts_data();
     void platformTexts();
     void platformTextsAreComplete();
@@ -232,8 +236,6 @@ void TestLanguage::registeredTextNeedsOnlyTheKey_data()
     QTest::newRow("language file first") << "Caption=Test window" << "TTestOkno" << "Caption" << "Test window";
     QTest::newRow("key in another case") << "" << "ttestokno" << "CAPTION" << "Zkušební okno";
     QTest::newRow("first registration wins") << "" << "Common" << "Close" << "&Zavřít";
-    QTest::newRow("never registered") << "" << "TTestOkno" << "LNic" << "";
-    QTest::newRow("never registered, in the file") << "LNic=Nothing" << "TTestOkno" << "LNic" << "Nothing";
 }
 
 void TestLanguage::registeredTextNeedsOnlyTheKey()
@@ -245,6 +247,49 @@ void TestLanguage::registeredTextNeedsOnlyTheKey()
     writeAll(programDir_.filePath(QStringLiteral("test.lang")), "[TTestOkno]\r\n" + fileLine.toUtf8() + "\r\n");
     loadLanguage(QStringLiteral("test.lang"));
     QCOMPARE(registeredText(section, key), text);
+}
+
+// Runs only as the child of unregisteredKeyEndsTheTestRun: looks up a key that nothing registers.
+void TestLanguage::unregisteredKey()
+{
+    if (!qEnvironmentVariableIsSet("ELVOR_LANGUAGE_CHILD"))
+        QSKIP("the child of unregisteredKeyEndsTheTestRun");
+    QTextStream(stdout) << '[' << registeredText(QStringLiteral("TTestOkno"), QStringLiteral("LNic")) << ']' << Qt::endl;
+}
+
+// The test runs make a text looked up under a key that no table registers end the process, so
+// that no text the program shows can be missing from the language template. Outside them the
+// lookup gives an empty text.
+void TestLanguage::unregisteredKeyEndsTheTestRun_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("test run") << "fatal" << true;
+    QTest::newRow("program") << "" << false;
+}
+
+void TestLanguage::unregisteredKeyEndsTheTestRun()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, ends);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ELVOR_LANGUAGE_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ELVOR_UNREGISTERED_TEXTS"), mode);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("unregisteredKey")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QString err = QString::fromUtf8(child.readAllStandardError());
+    if (ends) {
+        QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+        QVERIFY2(err.contains(QStringLiteral("TTestOkno/LNic")) || out.contains(QStringLiteral("TTestOkno/LNic")),
+                 qPrintable(err));
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("[]")), qPrintable(out));
+    }
 }
 
 void TestLanguage::platformTexts_data()

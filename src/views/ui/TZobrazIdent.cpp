@@ -22,6 +22,7 @@ namespace {
 
 const TextRegistration kTexts{
     {"Identifikace", "Caption", "Identifikace"},
+    {"Identifikace", "GBElvor", "Elvor"},
     {"Identifikace", "BVerzeLib1", "Verze"},
     {"Identifikace", "BVerzeLib2", "Knihovny"},
     {"Identifikace", "KAplikaci", "K aplikaci"},
@@ -41,7 +42,7 @@ TZobrazIdent::TZobrazIdent(DeviceCommands &commands, QWidget *parent)
     kUi.nameWindow(this, "TZobrazIdent");
     setAttribute(Qt::WA_DeleteOnClose);
 
-    elvorBox_ = kUi.named<QGroupBox>("GBElvor", QStringLiteral("Elvor"), this);
+    elvorBox_ = kUi.named<QGroupBox>("GBElvor", this);
     elvorStrings_ = kUi.named<QTableWidget>("ElvorStrings", IdentificationViewLogic::GridRows, 2, elvorBox_);
     elvorStrings_->horizontalHeader()->hide();
     elvorStrings_->verticalHeader()->hide();
