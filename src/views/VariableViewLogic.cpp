@@ -90,6 +90,7 @@ void VariableViewLogic::readValues()
         // Rows the value object does not reach (more names than one block holds, or a short
         // reply) show nothing rather than a value that was never read.
         r.value = r.hasValue ? formatVariableValue(values.value(i)) : QString();
+        r.bits = r.hasValue ? values.bits.at(i) : 0;
         r.editable = group().writable && r.hasValue && !isNanText(r.value);
     }
 }
@@ -112,8 +113,13 @@ bool VariableViewLogic::write(const QStringList &valueTexts)
         return false;
     QList<quint32> bits;
     bits.reserve(rows_.size());
-    for (qsizetype i = 0; i < rows_.size(); ++i)
-        bits.append(parseVariableValue(valueTexts.value(i)));
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        // A value the user did not touch must not change: its text has nine decimals (a small
+        // constant would lose its bits, one below 5e-10 would become 0) or is no number at all.
+        const Row &r = rows_.at(i);
+        const QString text = valueTexts.value(i);
+        bits.append(r.hasValue && text.trimmed() == r.value.trimmed() ? r.bits : parseVariableValue(text));
+    }
 
     if (member_.confirmSumsReset) {
         const QString first = registeredText(QStringLiteral("LangStr"), QStringLiteral("SumaSeSmazePokracovat"));

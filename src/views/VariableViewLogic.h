@@ -55,6 +55,7 @@ public:
         QString hint;
         bool hasValue = false;
         bool editable = false;  // writable group, a value, and not "NAN"
+        quint32 bits = 0;       // the value as read, written back while its text is unchanged
     };
 
     VariableViewLogic(const VariableViewMember &member, DeviceCommands &commands);
@@ -74,8 +75,9 @@ public:
     bool loadHintsOnce();
     bool hintsRequested() const { return hintsRequested_; }
 
-    // Writes the values as the grid shows them (one text per row). Every text is checked first:
-    // one that is not a number throws InputError before anything is sent. Members that zero the
+    // Writes the values as the grid shows them (one text per row). A row whose text is the one
+    // read goes back with the bits that were read (its text is rounded, or "INF"); every other
+    // text is checked first: one that is not a number throws InputError before anything is sent. Members that zero the
     // device's sums then ask their two questions through prompter() and write only after Yes to
     // the first and No to the second. Then the device clock is read (the time shown becomes the
     // time of the write) and the floats are written. Returns false when the user declined.

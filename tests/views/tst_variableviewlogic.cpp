@@ -74,6 +74,7 @@ private Q_SLOTS:
     void emptyNames_data();
     void emptyNames();
     void rowsBeyondTheValuesStayEmpty();
+    void untouchedValuesKeepTheirBits();
     void listingForScripts();
     void keyFilter_data();
     void keyFilter();
@@ -365,6 +366,37 @@ void TestVariableViewLogic::rowsBeyondTheValuesStayEmpty()
     d.log.clear();
     QVERIFY_THROWS_EXCEPTION(InputError, view.write(valueTexts(view)));
     QVERIFY(d.log.isEmpty());
+}
+
+// A cell the user did not change goes back with the bits that were read: a small constant keeps
+// its last bits, one below 5e-10 stays what it is instead of 0, and an "INF" blocks nothing.
+void TestVariableViewLogic::untouchedValuesKeepTheirBits()
+{
+    ViewTestDevice d(Profile::Elvor29, false);
+    d.store.setText(10, 0x40000000, {"a", "b", "c", "d", "e"});
+    const QList<quint32> bits = {bitsFromFloat(0.0123456789f), bitsFromFloat(3e-10f), 0x7F800000u,
+                                 bitsFromFloat(-0.0166f), bitsFromFloat(1.0f)};
+    QByteArray values;
+    appendU32(values, 0);
+    for (const quint32 b : bits)
+        appendU32(values, b);
+    d.store.setBytes(10, 0x41000000, values, true);
+    d.store.setNotPresent(10, 0x45000000, 52);
+    VariableViewLogic view(variableViewMember(VariableGroupId::User), d.commands);
+    view.load();
+    QVERIFY(view.rows().at(2).value.contains(QLatin1String("INF")));
+    QStringList cells = valueTexts(view);
+    cells[4] = QStringLiteral("2.5");
+    d.log.clear();
+    QVERIFY(view.write(cells));
+    QList<quint32> expected = bits;
+    expected[4] = bitsFromFloat(2.5f);
+    // What went to the device, float by float.
+    const QByteArray sent = d.log.last().data;
+    QList<quint32> written;
+    for (qsizetype at = 0; at + 4 <= sent.size(); at += 4)
+        written.append(readU32(sent, at));
+    QCOMPARE(written, expected);
 }
 
 void TestVariableViewLogic::listingForScripts()
