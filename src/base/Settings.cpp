@@ -16,7 +16,8 @@ namespace {
 enum Access { ReadWrite, ReadOnly };
 
 // Longest texts of the fixed-length fields of the record.
-constexpr int kPortChars = 8;
+// Port names are paths on some systems (/dev/serial/by-id/...): kept whole, like paths.
+constexpr int kPortChars = 255;
 constexpr int kPeriodChars = 9;
 constexpr int kPathChars = 255;
 

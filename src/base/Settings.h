@@ -18,8 +18,8 @@ namespace elvor {
 //   comma is accepted; missing or malformed gives the default;
 // - date-times as short date and time text (Locale::current()); missing or malformed gives
 //   the current date and time.
-// Texts are cut when read and when written: port names to 8 characters, the periods of
-// VypSumy to 9, every other text (paths) to 255.
+// Texts are cut when read and when written: the periods of VypSumy to 9 characters, every other
+// text (paths, port names) to 255.
 //
 // Defaults of paths are built from the documents folder (DocumentsFolder(), written "Docs" in
 // the comments below) when the record is constructed or loaded.
@@ -48,7 +48,7 @@ struct Settings {
 
     struct SetPCSection {
         int DA;                     // station address 0..255 (0)
-        QString RS485PortName;      // serial port, at most 8 characters ("COM0")
+        QString RS485PortName;      // serial port as the platform names it ("COM0", "ttyUSB0", a path)
         int RS485IxSpeed;           // index into the speed table (6 = 4800 Bd)
         int IParita;                // parity index 0..3 (0)
         int SearchMinAdress, SearchMaxAdress;   // address search range (0, 250)
@@ -172,7 +172,7 @@ struct Settings {
     // The two calibrators.
     struct MeatestSection {
         bool Enabled;               // (false)
-        QString Com;                // port, at most 8 characters ("com1")
+        QString Com;                // port ("com1")
         int Baud;                   // index 0..5 into the calibrator speeds (4 = 9600 Bd)
         int Funkce;                 // function index (0)
         double Value;               // output value (100)

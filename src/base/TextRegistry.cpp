@@ -44,6 +44,8 @@ TextRegistry::TextRegistry()
         {"LangStr", "SpatnaHlavickaPacketu",
          "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!"},
         {"LangStr", "ProdluzteTimeOut", "Přijata nedefinovaná data, zkuste prodloužit timeout!"},
+        {"LangStr", "ZapisNaPortSelhal", "Zápis na port %1 selhal: %2"},
+        {"LangStr", "KratkyPozadavek", "Požadavek o %1 B je kratší než rámec, nebyl odeslán."},
         {"LangStr", "PrenosPrerusen", "Přenos byl přerušen uživatelem."},
         {"LangStr", "PokracovaniSeOpakuje", "ELVOR opakuje pokračování přenosu (%1), přenos byl ukončen."},
         {"LangStr", "PrenosBezKonce", "ELVOR neukončil přenos ani po %1 bajtech, přenos byl ukončen."},

@@ -175,9 +175,18 @@ void DeviceLink::send(const QByteArray &frame)
     rx_.clear();
     if (!transport_)
         return;
+    // A port closed by a failed write (an adapter pulled out and put back) is opened again.
+    if (!transport_->isOpen()) {
+        transport_->open(port_);
+        setLineDirection(LineDirection::Receive);
+    }
     transport_->purge();
     setLineDirection(LineDirection::Transmit);
     transport_->write(frame);
+    // A converter switched by RTS or DTR goes back to receive only once the request has left the
+    // line; switched earlier, it would cut off the request's end.
+    if (port_.lineControl & 0x03)
+        transport_->drain();
     setLineDirection(LineDirection::Receive);
 }
 
@@ -236,8 +245,10 @@ int DeviceLink::transact(const QByteArray &frame)
     BusyGuard guard(*this);
     logRequest(frame);
     rx_.clear();
+    // Five bytes are the least a frame can be (a short frame); anything less would go out as
+    // noise and come back as no answer, which must not pass for a success.
     if (frame.size() < 5)
-        return 0;
+        throw LinkError(linkText("KratkyPozadavek").arg(frame.size()));
     const quint8 expectedStation = frame.at(0) == kStartShort ? byteAt(frame, 2) : byteAt(frame, 5);
     const int timeout = static_cast<int>(port_.responseTimeoutMs);
     const RetryPolicy policy(maxRetransmission_);
@@ -268,16 +279,18 @@ int DeviceLink::replyPayloadSize() const
 {
     if (byteAt(rx_, 6) == kErrorCi) {
         // Return code at offset 11, an optional text from offset 12 up to a zero byte or the
-        // checksum. A reply too short to hold the return code reports code 0.
+        // checksum. A reply too short to hold the return code reports code 0; a reply without a
+        // text, or whose text is empty or blank, names the code.
         const int fcsPos = static_cast<int>(rx_.size()) - 2;
         const int rc = fcsPos > 11 ? byteAt(rx_, 11) : 0;
-        if (rx_.size() == 14 || fcsPos <= 12)
-            throw DeviceError(QStringLiteral("return code: %1").arg(rc), rc);
-        QByteArray text = rx_.mid(12, fcsPos - 12);
+        QByteArray text = fcsPos > 12 ? rx_.mid(12, fcsPos - 12) : QByteArray();
         const qsizetype zero = text.indexOf('\0');
         if (zero >= 0)
             text.truncate(zero);
-        throw DeviceError(decodeCodePage(text, textCodePage_), rc);
+        const QString message = decodeCodePage(text, textCodePage_);
+        if (message.trimmed().isEmpty())
+            throw DeviceError(QStringLiteral("return code: %1").arg(rc), rc);
+        throw DeviceError(message, rc);
     }
     return static_cast<int>(rx_.size()) - 9;
 }

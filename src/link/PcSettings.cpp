@@ -26,7 +26,6 @@ QString text(const char *key)
     return registeredText(QStringLiteral("SetPC"), QLatin1String(key));
 }
 
-constexpr int kPortChars = 8;
 
 } // namespace
 
@@ -43,7 +42,7 @@ PcPortChoice PcPortChoice::fromSettings(const Settings &settings)
 void PcPortChoice::store(Settings &settings) const
 {
     settings.SetPC.DA = qBound(0, address, 255);
-    settings.SetPC.RS485PortName = portName.left(kPortChars);
+    settings.SetPC.RS485PortName = portName;
     settings.SetPC.RS485IxSpeed = speedIndex >= 0 && speedIndex < int(SpeedTable.size()) ? speedIndex : 6;
     settings.SetPC.IParita = qBound(0, parity, 3);
 }

@@ -11,12 +11,12 @@ struct Settings;
 // What the PC settings dialog stores: station address, port, speed and parity of the link.
 struct PcPortChoice {
     int address = 0;          // 0..255
-    QString portName;         // as the port list shows it; saved cut to 8 characters
+    QString portName;         // as the port list shows it, or a device path; saved whole
     int speedIndex = 6;       // into SpeedTable
     int parity = 0;           // 0 none, 1 odd, 2 even, 3 mark ("ignore")
 
     static PcPortChoice fromSettings(const Settings &settings);
-    // Copies the choice into the settings record (the port name cut to its 8 characters).
+    // Copies the choice into the settings record.
     void store(Settings &settings) const;
     // Stores, then reopens the link with the stored settings (ApplyPortSettings). A port that
     // cannot be opened throws; the choice stays stored, so the next start tries it again.

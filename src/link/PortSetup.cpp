@@ -2,10 +2,24 @@
 
 #include "base/CodePage.h"
 #include "base/Settings.h"
-#include "base/Texts.h"
+#include "base/TextRegistry.h"
 #include "link/LinkError.h"
 
+#include <QFileInfo>
+
 namespace elvor {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"SetPC", "Str_NeniPort1", "Programu se nepodařilo identifikovat žádný seriový port"},
+    {"SetPC", "Str_NeniPort", "Zkontrolujte konfiguraci seriových portů"},
+    {"SetPC", "Str_NeniPort5", "(Tento počítač / Ovládací panely / Systém /"},
+    {"SetPC", "Str_NeniPort6", "Správce zařízení / porty(COM A LPT)"},
+    {"SetPC", "Str_PortNahrazen", "Uložený port %1 nebyl nalezen, použije se port %2."},
+};
+
+} // namespace
 
 quint32 speedOfIndex(int index)
 {
@@ -34,7 +48,7 @@ int SpeedIndexOf(const QString &text)
     return DefaultSpeedIndex;
 }
 
-void ApplyPortSettings(Settings &settings, DeviceLink &link)
+QString ApplyPortSettings(Settings &settings, DeviceLink &link)
 {
     QStringList ports;
     try {
@@ -44,22 +58,18 @@ void ApplyPortSettings(Settings &settings, DeviceLink &link)
         settings.Main.StartTestZateze = false;
         throw;
     }
-    ApplyPortSettings(settings, link, ports);
+    return ApplyPortSettings(settings, link, ports);
 }
 
-void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports)
+QString ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports)
 {
     // The texts are read in the chosen code page also while no port can be opened.
     link.setTextCodePage(codePageFromCharSet(settings.SetPCAdv.CharSetElvor));
     try {
         if (ports.isEmpty()) {
-            auto t = [](const char *key, const char *czech) {
-                return langText(QStringLiteral("SetPC"), QString::fromLatin1(key), QString::fromUtf8(czech));
-            };
-            throw LinkError(t("Str_NeniPort1", "Programu se nepodařilo identifikovat žádný seriový port") +
-                            QStringLiteral("\n\n") + t("Str_NeniPort", "Zkontrolujte konfiguraci seriových portů") +
-                            QLatin1Char('\n') + t("Str_NeniPort5", "(Tento počítač / Ovládací panely / Systém /") +
-                            QLatin1Char('\n') + t("Str_NeniPort6", "Správce zařízení / porty(COM A LPT)"));
+            auto t = [](const char *key) { return registeredText(QStringLiteral("SetPC"), QLatin1String(key)); };
+            throw LinkError(t("Str_NeniPort1") + QStringLiteral("\n\n") + t("Str_NeniPort") + QLatin1Char('\n')
+                            + t("Str_NeniPort5") + QLatin1Char('\n') + t("Str_NeniPort6"));
         }
         QString port = settings.SetPC.RS485PortName;
         bool found = false;
@@ -69,7 +79,12 @@ void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &
                 break;
             }
         }
+        // A device path (a stable name under /dev/serial/by-id) is not in the platform's list.
+        if (!found && port.startsWith(QLatin1Char('/')) && QFileInfo::exists(port))
+            found = true;
+        QString notice;
         if (!found) {
+            notice = registeredText(QStringLiteral("SetPC"), QStringLiteral("Str_PortNahrazen")).arg(port, ports.first());
             port = ports.first();
             settings.SetPC.RS485PortName = port;
         }
@@ -84,6 +99,7 @@ void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &
         link.setMaxRetransmission(static_cast<quint8>(qBound(0, settings.SetPCAdv.MaxRetransmission, 255)));
         link.setProfiBusBit(settings.SetPCAdv.CFiledProfiBus);
         link.openPort();
+        return notice;
     } catch (...) {
         settings.SberDat.PoSpusteni = false;
         settings.Main.StartTestZateze = false;

@@ -27,12 +27,15 @@ QString speedText(int index);
 int SpeedIndexOf(const QString &text);
 
 // Copies the saved communication settings (and the code page of the device's texts) into the
-// link and (re)opens the port: the saved port name when the machine has it (compared
-// case-insensitively), else the first port found, which is then saved. With no port at all, throws LinkError with the "no serial port" text.
-// On any failure the start options (collect data after start, processor load at start) are
-// switched off and the error passes on.
-void ApplyPortSettings(Settings &settings, DeviceLink &link);
+// link and (re)opens the port: the saved port when the machine has it (a name of the list,
+// compared case-insensitively, or the path of an existing device such as
+// /dev/serial/by-id/...), else the first port found, which is then saved. Returns what the user
+// must be told: empty, or that the saved port was missing and which one is used instead. With
+// no port at all, throws LinkError with the "no serial port" text. On any failure the start
+// options (collect data after start, processor load at start) are switched off and the error
+// passes on.
+QString ApplyPortSettings(Settings &settings, DeviceLink &link);
 // The same with the port list given (what enumerating the machine's ports gave).
-void ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports);
+QString ApplyPortSettings(Settings &settings, DeviceLink &link, const QStringList &ports);
 
 } // namespace elvor

@@ -10,6 +10,12 @@
 #include <QThread>
 #include <algorithm>
 
+#if defined(Q_OS_UNIX)
+#include <termios.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace elvor {
 
 SerialTransport::SerialTransport() = default;
@@ -74,13 +80,34 @@ void SerialTransport::write(const QByteArray &bytes)
 {
     if (!port_.isOpen())
         return;
-    port_.write(bytes);
-    // The request must be on the wire before the converter is switched back to receive. The
-    // bound only keeps a stalled driver from hanging the program: eleven bits per byte at the
+    // The bound only keeps a stalled driver from hanging the program: eleven bits per byte at the
     // port's speed plus a second.
     const qint64 wireMs = static_cast<qint64>(bytes.size()) * 11 * 1000 / std::max<quint32>(baudRate_, 1);
-    port_.waitForBytesWritten(static_cast<int>(wireMs + 1000));
+    const bool handed = port_.write(bytes) == bytes.size() && port_.waitForBytesWritten(static_cast<int>(wireMs + 1000));
+    const QSerialPort::SerialPortError error = port_.error();
+    if (!handed && error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
+        // The port is gone (an adapter pulled out) or refuses to be written: the reason is the
+        // system's, at once, instead of a silent device after every retry. The next request
+        // opens the port again.
+        const QString reason = port_.errorString();
+        const QString name = port_.portName();
+        port_.close();
+        throw LinkError(registeredText(QStringLiteral("LangStr"), QStringLiteral("ZapisNaPortSelhal")).arg(name, reason));
+    }
     port_.clearError();
+}
+
+void SerialTransport::drain()
+{
+    if (!port_.isOpen())
+        return;
+    // waitForBytesWritten returns when the operating system has the bytes, not when they have
+    // left the line; the converter may switch only after the transmit buffer is empty.
+#if defined(Q_OS_UNIX)
+    ::tcdrain(static_cast<int>(port_.handle()));
+#elif defined(Q_OS_WIN)
+    ::FlushFileBuffers(port_.handle());
+#endif
 }
 
 QByteArray SerialTransport::read(qsizetype n, int totalTimeoutMs)

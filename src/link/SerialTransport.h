@@ -19,6 +19,7 @@ public:
     bool isOpen() const override;
     void purge() override;
     void write(const QByteArray &bytes) override;
+    void drain() override;
     QByteArray read(qsizetype n, int totalTimeoutMs) override;
     void setRts(bool on) override;
     void setDtr(bool on) override;

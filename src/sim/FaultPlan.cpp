@@ -27,6 +27,7 @@ constexpr KindInfo Kinds[] = {
     {FaultKind::Slow, "slow", KindInfo::Optional, 0, 600000},
     {FaultKind::DeviceError, "device-error", KindInfo::Required, 0, 255},
     {FaultKind::StuckContinuation, "stuck-continuation", KindInfo::Optional, 1, 0x7FFFFFFF},
+    {FaultKind::ZeroErrorText, "zero-error-text", KindInfo::None, 0, 0},
 };
 
 const KindInfo &infoOf(FaultKind kind)
@@ -241,6 +242,14 @@ QByteArray FaultInjector::corrupt(const QByteArray &reply, const FaultItem &item
             const int length = quint8(r[1]) + (quint8(r[4]) & 7) * 256;
             if (length + 6 == r.size())
                 r[r.size() - 2] = char(DeviceFrames::checksum(r.constData() + 4, length));
+        }
+        break;
+    case FaultKind::ZeroErrorText:
+        // An error reply of C, A, CI, the continuation and the return code only.
+        if (longFrame && quint8(r[6]) == DeviceFrames::ErrorCi && quint8(r[1]) == 8 && r.size() == 14) {
+            r.insert(12, '\0');
+            r[1] = r[2] = char(9);
+            r[r.size() - 2] = char(DeviceFrames::checksum(r.constData() + 4, 9));
         }
         break;
     case FaultKind::Truncated:

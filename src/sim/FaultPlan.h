@@ -18,6 +18,8 @@ namespace elvor::sim {
 //   device-error:N    the request is refused with an error reply carrying return code N
 //   stuck-continuation[:V]  a long answer always carries the continuation value V (default 1),
 //                     so the PC is sent back to the same place for ever
+//   zero-error-text   an error reply without a text carries one of only the zero byte, as some
+//                     firmware sends it (combine with device-error:N)
 // and, optionally, by when it strikes:
 //   NAME#N            the N-th request on the bus (counted from 1, every frame the PC sends)
 //   NAME#N-M          requests N to M
@@ -28,7 +30,8 @@ namespace elvor::sim {
 // on the answer the device gave (so the request was executed); an answer of 0xE5 has no checksum,
 // station or length to spoil and passes unchanged through those three.
 enum class FaultKind {
-    Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError, StuckContinuation
+    Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError, StuckContinuation,
+    ZeroErrorText
 };
 
 struct FaultItem {

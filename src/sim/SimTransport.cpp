@@ -37,6 +37,9 @@ void SimTransport::close()
 
 void SimTransport::purge()
 {
+    // What has not left the line yet is dropped with the buffers, as a port's purge does.
+    settleSent(Clock::now());
+    sending_.clear();
     rx_.clear();
     arrival_.clear();
     assembler_.reset();
@@ -51,9 +54,15 @@ void SimTransport::write(const QByteArray &bytes)
     const Parity parity = settings_.parity;
     Clock::time_point requestEnd{};
     if (timed) {
+        settleSent(Clock::now());
         writeStart_ = std::max(Clock::now(), lineFree_);
         requestEnd = writeStart_ + wireTime(bytes.size(), baud, parity);
         lineFree_ = requestEnd;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            sending_.push_back({bytes.at(i), writeStart_ + wireTime(i + 1, baud, parity)});
+    } else if (options_.lines) {
+        for (const char b : bytes)
+            options_.lines->sent.append({b, rts_, dtr_});
     }
     const QList<QByteArray> frames = assembler_.feed(bytes);
     for (const QByteArray &frame : frames) {
@@ -70,6 +79,23 @@ void SimTransport::write(const QByteArray &bytes)
         }
         rx_.append(answer.bytes);
     }
+}
+
+void SimTransport::settleSent(Clock::time_point now)
+{
+    while (!sending_.empty() && sending_.front().leaves <= now) {
+        if (options_.lines)
+            options_.lines->sent.append({sending_.front().byte, rts_, dtr_});
+        sending_.pop_front();
+    }
+}
+
+void SimTransport::drain()
+{
+    if (sending_.empty())
+        return;
+    std::this_thread::sleep_until(sending_.back().leaves);
+    settleSent(sending_.back().leaves);
 }
 
 SimTransport::Clock::time_point SimTransport::arrivalOf(qsizetype unreadIndex) const
@@ -90,6 +116,7 @@ QByteArray SimTransport::read(qsizetype n, int totalTimeoutMs)
         take = std::upper_bound(arrival_.begin(), arrival_.begin() + take, deadline) - arrival_.begin();
         // Wait for the n-th byte, or for the whole timeout when it will not come in time.
         std::this_thread::sleep_until(take == n ? arrival_[size_t(take - 1)] : deadline);
+        settleSent(Clock::now());
         arrival_.erase(arrival_.begin(), arrival_.begin() + take);
     }
     QByteArray out = rx_.left(take);
@@ -99,6 +126,7 @@ QByteArray SimTransport::read(qsizetype n, int totalTimeoutMs)
 
 void SimTransport::setRts(bool on)
 {
+    settleSent(Clock::now());
     rts_ = on;
     if (options_.lines) {
         options_.lines->rts = on;
@@ -108,6 +136,7 @@ void SimTransport::setRts(bool on)
 
 void SimTransport::setDtr(bool on)
 {
+    settleSent(Clock::now());
     dtr_ = on;
     if (options_.lines) {
         options_.lines->dtr = on;

@@ -4,7 +4,10 @@
 #include "sim/FrameAssembler.h"
 #include "sim/SimBus.h"
 
+#include <QList>
+
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,8 +16,15 @@ namespace elvor::sim {
 // The modem lines and openings of the virtual port, shared by every transport that the
 // registered factory creates, so that a test going through the link can look at them.
 struct SimLineState {
+    // A byte of a request and the levels of the modem lines while it was on the wire.
+    struct SentByte {
+        char byte;
+        bool rts;
+        bool dtr;
+    };
     bool rts = false;
     bool dtr = false;
+    QList<SentByte> sent;       // every byte written, in order, once it has left the line
     int rtsCalls = 0;
     int dtrCalls = 0;
     int opens = 0;
@@ -40,7 +50,10 @@ public:
     void close() override;
     bool isOpen() const override { return open_; }
     void purge() override;
+    // With wire time the bytes leave the line one after another from the time the line is free;
+    // the call does not wait for them, as a port's driver does not.
     void write(const QByteArray &bytes) override;
+    void drain() override;
     QByteArray read(qsizetype n, int totalTimeoutMs) override;
     void setRts(bool on) override;
     void setDtr(bool on) override;
@@ -59,6 +72,13 @@ public:
     static std::chrono::nanoseconds wireTime(qsizetype bytes, quint32 baudRate, Parity parity);
 
 private:
+    struct PendingByte {
+        char byte;
+        Clock::time_point leaves;   // when its last bit is on the line
+    };
+    // Records the request bytes that have left the line by `now` with the lines' present levels.
+    void settleSent(Clock::time_point now);
+
     std::shared_ptr<SimBus> bus_;
     SimPortOptions options_;
     PortSettings settings_;
@@ -70,6 +90,7 @@ private:
     std::vector<Clock::time_point> arrival_;   // per byte of rx_, with wire time only
     Clock::time_point writeStart_{};
     Clock::time_point lineFree_{};
+    std::deque<PendingByte> sending_;
 };
 
 inline constexpr QLatin1String SimPortName("SIM");

@@ -41,7 +41,14 @@ public:
     virtual bool isOpen() const = 0;
     // Discards everything received or still waiting to be sent.
     virtual void purge() = 0;
+    // Hands the bytes to the port. A port that can no longer be written (an adapter pulled
+    // out) throws LinkError with the system's reason and is closed; the link opens it again for
+    // the next request.
     virtual void write(const QByteArray &bytes) = 0;
+    // Blocks until every byte written has left the line, so that an RS485 converter is switched
+    // back to receive only after the end of the request. A port whose writes are on the line
+    // when write() returns has nothing to wait for.
+    virtual void drain() {}
     // Blocks until n bytes have arrived or totalTimeoutMs has passed; returns what arrived
     // (possibly fewer than n bytes, possibly none).
     virtual QByteArray read(qsizetype n, int totalTimeoutMs) = 0;

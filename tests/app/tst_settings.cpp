@@ -336,9 +336,12 @@ void TestSettings::valueForms_data()
     QTest::newRow("CFiledProfiBus 0 is off") << "SetPCAdv" << "CFiledProfiBus" << "0" << "0";
     QTest::newRow("CFiledProfiBus text is off") << "SetPCAdv" << "CFiledProfiBus" << "on" << "0";
     QTest::newRow("CharSetElvor other than 204 is 238") << "SetPCAdv" << "CharSetElvor" << "186" << "238";
-    QTest::newRow("port name cut to 8") << "SetPC" << "RS485PortName" << "COM123456" << "COM12345";
+    // Port names are kept whole: Linux names are longer than the 8 characters of COM names.
     QTest::newRow("port name of 8 kept") << "SetPC" << "RS485PortName" << "COM12345" << "COM12345";
-    QTest::newRow("calibrator port cut to 8") << "Meatest1" << "Com" << "com1234567" << "com12345";
+    QTest::newRow("long port name kept") << "SetPC" << "RS485PortName" << "ttyXRUSB0" << "ttyXRUSB0";
+    QTest::newRow("port path kept") << "SetPC" << "RS485PortName" << "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0"
+                                    << "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0";
+    QTest::newRow("calibrator port kept") << "Meatest1" << "Com" << "ttyUSB12" << "ttyUSB12";
     QTest::newRow("period cut to 9") << "VypSumy" << "Perioda" << "100:00:00:00" << "100:00:00";
     QTest::newRow("path cut to 255") << "BIN" << "File" << QString(300, QLatin1Char('p')) << QString(255, QLatin1Char('p'));
     QTest::newRow("language keeps its folder in the record")

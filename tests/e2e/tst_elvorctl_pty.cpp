@@ -176,17 +176,22 @@ void TestElvorctlPty::faults_data()
     QTest::addColumn<QString>("faultList");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("one silent request is retried") << "silence#1" << 0 << "";
-    QTest::newRow("bad checksum once is retried") << "bad-fcs#1" << 0 << "";
-    QTest::newRow("bad checksum always") << "bad-fcs" << 1 << "Špatný kontrolní součet FCS SD2!";
-    QTest::newRow("silence always") << "silence" << 1 << "Elvor neodpovídá ...";
-    QTest::newRow("other station") << "other-station#1" << 1 << "Packet z jiné stanice";
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("subcode");
+    QTest::newRow("one silent request is retried") << "silence#1" << 0 << "" << "22" << "0";
+    QTest::newRow("bad checksum once is retried") << "bad-fcs#1" << 0 << "" << "22" << "0";
+    QTest::newRow("bad checksum always") << "bad-fcs" << 1 << "Špatný kontrolní součet FCS SD2!" << "22" << "0";
+    QTest::newRow("silence always") << "silence" << 1 << "Elvor neodpovídá ..." << "22" << "0";
+    QTest::newRow("other station") << "other-station#1" << 1 << "Packet z jiné stanice" << "22" << "0";
     QTest::newRow("length bytes differ") << "length-mismatch#1" << 1
-        << "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!";
-    QTest::newRow("undefined first byte") << "wrong-start#1" << 1 << "Přijata nedefinovaná data, zkuste prodloužit timeout!";
-    QTest::newRow("device error") << "device-error:16#1" << 3 << "device error 16: ";
-    QTest::newRow("continuation that never ends") << "stuck-continuation:5" << 1
-        << "ELVOR opakuje pokračování přenosu (0x00000005), přenos byl ukončen.";
+        << "Špatná hlavička packetu LF (le != ler), zkontrolujte správné nastavení linky!" << "22" << "0";
+    QTest::newRow("undefined first byte") << "wrong-start#1" << 1 << "Přijata nedefinovaná data, zkuste prodloužit timeout!" << "22" << "0";
+    QTest::newRow("device error") << "device-error:16#1" << 3 << "device error 16: " << "22" << "0";
+    QTest::newRow("device error whose text is the zero byte") << "device-error:16#1,zero-error-text" << 3
+                                                              << "device error 16: return code: 16" << "22" << "0";
+    // The device sends the PC back to the object's own start (16/0x30000000) after every block.
+    QTest::newRow("continuation that never ends") << "stuck-continuation:805306368" << 1
+        << "ELVOR opakuje pokračování přenosu (0x30000000), přenos byl ukončen." << "16" << "0x30000000";
 }
 
 void TestElvorctlPty::faults()
@@ -194,9 +199,10 @@ void TestElvorctlPty::faults()
     QFETCH(QString, faultList);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
+    QFETCH(QString, code);
+    QFETCH(QString, subcode);
     startSim({QStringLiteral("--faults"), faultList});
-    const Result r = ctl({QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("read"), QStringLiteral("22"),
-                          QStringLiteral("0")});
+    const Result r = ctl({QStringLiteral("--timeout"), QStringLiteral("300"), QStringLiteral("read"), code, subcode});
     QCOMPARE(r.exitCode, exitCode);
     if (!message.isEmpty())
         QVERIFY2(r.err.startsWith(message), qPrintable(r.err));

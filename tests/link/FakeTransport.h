@@ -24,10 +24,22 @@ public:
     Responder responder;
     QList<QByteArray> writes;
     QList<Lines> lineLog;                // (rts, dtr) after each pair of line calls
+    QList<int> readTimeouts;             // the timeout of every read, in order
+    QList<int> idleTimes;                // what every idle() was given
     int idleCalls = 0;
     int purges = 0;
+    int opens = 0;
+    int drains = 0;
+    // Not empty: the port is gone, as an adapter pulled out. A write throws this reason and
+    // closes the port; opening it again puts it back.
+    QString writeFailure;
 
-    void open(const elvor::PortSettings &) override { open_ = true; }
+    void open(const elvor::PortSettings &) override
+    {
+        ++opens;
+        open_ = true;
+        writeFailure.clear();
+    }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
     void purge() override
@@ -37,6 +49,10 @@ public:
     }
     void write(const QByteArray &bytes) override
     {
+        if (!writeFailure.isEmpty()) {
+            open_ = false;
+            throw elvor::LinkError(writeFailure);
+        }
         writes.append(bytes);
         if (responder)
             pending_ += responder(bytes);
@@ -45,8 +61,10 @@ public:
             script.pop_front();
         }
     }
-    QByteArray read(qsizetype n, int) override
+    void drain() override { ++drains; }
+    QByteArray read(qsizetype n, int timeoutMs) override
     {
+        readTimeouts.append(timeoutMs);
         const QByteArray out = pending_.left(n);
         pending_.remove(0, out.size());
         return out;
@@ -56,7 +74,11 @@ public:
     {
         lineLog.append({rts_, on});
     }
-    void idle(int) override { ++idleCalls; }
+    void idle(int ms) override
+    {
+        ++idleCalls;
+        idleTimes.append(ms);
+    }
 
 private:
     bool open_ = false;

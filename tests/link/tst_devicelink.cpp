@@ -1,4 +1,5 @@
 #include "FakeTransport.h"
+#include "support/SimLink.h"
 
 #include "base/Texts.h"
 #include "link/DeviceCommands.h"
@@ -9,6 +10,10 @@
 using namespace elvor;
 
 namespace {
+
+// Two timeouts that differ, so that a step waiting the wrong one shows.
+constexpr quint32 kResponseMs = 1234;
+constexpr quint32 kStatusMs = 321;
 
 const QByteArray kReadRequest = QByteArray::fromHex("6807076860" "05" "CA" "00000021" "5000" "16");
 
@@ -44,6 +49,10 @@ private Q_SLOTS:
     void elevenBitLengthIsRead();
     void errorReplies_data();
     void errorReplies();
+    void requestShorterThanAFrameIsAnError();
+    void writeFailureEndsTheTransactionAndTheNextOneReopens();
+    void converterTurnsAfterTheRequestHasLeftTheLine_data();
+    void converterTurnsAfterTheRequestHasLeftTheLine();
     void broadcastIsNotAnswered();
     void busyLinkRefusesNestedTransaction();
     void shortTransaction_data();
@@ -126,6 +135,8 @@ void TestDeviceLink::transactOutcomes()
     QFETCH(int, result);
 
     FakeLinkFixture f(static_cast<quint8>(retries));
+    f.link.setTimeSlot(kResponseMs);
+    f.link.setTimeSlotStatus(kStatusMs);
     for (const QByteArray &a : answers)
         f.port->script.push_back(a);
     QString message;
@@ -137,6 +148,10 @@ void TestDeviceLink::transactOutcomes()
     }
     QCOMPARE(message, error);
     QCOMPARE(f.port->writes.size(), requests);
+    // Every step of a reply waits the response time, never the status probe's.
+    QVERIFY(!f.port->readTimeouts.isEmpty());
+    for (const int timeout : std::as_const(f.port->readTimeouts))
+        QCOMPARE(timeout, int(kResponseMs));
     QCOMPARE(int(f.link.errorCounter()), counter);
     if (error.isEmpty())
         QCOMPARE(n, result);
@@ -181,6 +196,10 @@ void TestDeviceLink::errorReplies_data()
     QTest::newRow("text up to checksum") << errorReply(5, 52, "Bez nuly", false) << "Bez nuly" << 52;
     QTest::newRow("cp1250 text") << errorReply(5, 13, QByteArray::fromHex("8A7061746EE920686573006C6F")) << "Špatné hes" << 13;
     QTest::newRow("code 255") << errorReply(5, 255) << "return code: 255" << 255;
+    QTest::newRow("text of only the zero byte") << errorReply(5, 22, QByteArray(1, '\0'), false) << "return code: 22" << 22;
+    QTest::newRow("text starting with the zero byte") << errorReply(5, 23, QByteArray("\0abc", 4), false)
+                                                      << "return code: 23" << 23;
+    QTest::newRow("blank text") << errorReply(5, 24, "   ") << "return code: 24" << 24;
 }
 
 void TestDeviceLink::errorReplies()
@@ -202,14 +221,85 @@ void TestDeviceLink::errorReplies()
     QCOMPARE(int(f.link.errorCounter()), 0);
 }
 
+void TestDeviceLink::requestShorterThanAFrameIsAnError()
+{
+    FakeLinkFixture f;
+    f.port->script.push_back(longReply(5, 0xCA, 0, "x"));
+    QVERIFY_THROWS_EXCEPTION(LinkError, f.link.transact(QByteArray::fromHex("10")));
+    QVERIFY_THROWS_EXCEPTION(LinkError, f.link.transact(QByteArray::fromHex("105b0500")));
+    QVERIFY(f.port->writes.isEmpty());
+    QVERIFY(!f.link.busy());
+}
+
+// A port that cannot be written any more (the adapter was pulled out) says so at once with the
+// system's reason: no retries, nothing counted as a line error. The next request opens it again.
+void TestDeviceLink::writeFailureEndsTheTransactionAndTheNextOneReopens()
+{
+    FakeLinkFixture f;
+    f.port->writeFailure = QStringLiteral("Zápis na port FAKE selhal: Input/output error");
+    f.port->script.push_back(longReply(5, 0xCA, 0, "abc"));
+    try {
+        f.link.transact(kReadRequest);
+        QFAIL("the write failure passed");
+    } catch (const LinkError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Zápis na port FAKE selhal: Input/output error"));
+    }
+    QVERIFY(f.port->writes.isEmpty());
+    QCOMPARE(int(f.link.errorCounter()), 0);
+    QVERIFY(!f.link.busy());
+    QCOMPARE(f.port->opens, 1);
+    QCOMPARE(f.link.transact(kReadRequest), 7);
+    QCOMPARE(f.port->opens, 2);
+    QCOMPARE(f.port->writes.size(), 1);
+}
+
+// With RTS or DTR switching an RS485 converter, the request must have left the line before the
+// converter is turned back to receive. The virtual port, with the wire time, records the lines'
+// levels while each byte was on the line.
+void TestDeviceLink::converterTurnsAfterTheRequestHasLeftTheLine_data()
+{
+    QTest::addColumn<int>("lineControl");
+    QTest::addColumn<bool>("txRts");
+    QTest::addColumn<bool>("txDtr");
+    QTest::newRow("RTS flips") << 0x01 << false << false;
+    QTest::newRow("RTS flips, RTS on") << 0x05 << true << false;
+    QTest::newRow("DTR flips, DTR on") << 0x0A << false << true;
+    QTest::newRow("both flip") << 0x03 << false << false;
+}
+
+void TestDeviceLink::converterTurnsAfterTheRequestHasLeftTheLine()
+{
+    QFETCH(int, lineControl);
+    QFETCH(bool, txRts);
+    QFETCH(bool, txDtr);
+    SimLink s;
+    s.bus->addDevice(0, sim::Profile::Elvor29);
+    auto lines = std::make_shared<sim::SimLineState>();
+    sim::registerSimPort(s.bus, sim::SimPortOptions{true, lines});
+    s.link.portSettings().lineControl = quint8(lineControl);
+    s.open(0, 9600);
+    const QByteArray request = s.commands.buildReadRequest(XTime, 0, 0, -1);
+    lines->sent.clear();
+    QVERIFY(s.link.transact(request) > 0);
+    QCOMPARE(lines->sent.size(), request.size());
+    for (qsizetype i = 0; i < request.size(); ++i) {
+        QCOMPARE(lines->sent[i].byte, request[i]);
+        QVERIFY2(lines->sent[i].rts == txRts && lines->sent[i].dtr == txDtr, qPrintable(QString::number(i)));
+    }
+}
+
 void TestDeviceLink::broadcastIsNotAnswered()
 {
     FakeLinkFixture f;
+    f.link.setTimeSlot(kResponseMs);
+    f.link.setTimeSlotStatus(kStatusMs);
     f.link.setStationAddress(255);
     DeviceCommands commands(f.link);
     f.port->script.push_back(longReply(255, 0xD6, 0, "ignored"));
     QCOMPARE(f.link.transact(commands.buildWriteRequest(XTime, 0, QByteArray(4, '\1'))), 0);
-    QCOMPARE(f.port->idleCalls, 1);
+    // The devices take a broadcast in the response time; nothing is read meanwhile.
+    QCOMPARE(f.port->idleTimes, QList<int>{int(kResponseMs)});
+    QVERIFY(f.port->readTimeouts.isEmpty());
     QCOMPARE(f.port->writes.size(), 1);
     QVERIFY(f.link.receiveBuffer().isEmpty());
 }
@@ -258,12 +348,16 @@ void TestDeviceLink::shortTransaction()
     QFETCH(int, requests);
     QFETCH(int, counter);
     FakeLinkFixture f;
+    f.link.setTimeSlot(kResponseMs);
+    f.link.setTimeSlotStatus(kStatusMs);
     f.link.setStationAddress(7);
     for (const QByteArray &a : answers)
         f.port->script.push_back(a);
     DeviceCommands commands(f.link);
     QCOMPARE(commands.sendNke(), acknowledged);
     QCOMPARE(f.port->writes.size(), requests);
+    // A probe waits the status time for its single byte.
+    QCOMPARE(f.port->readTimeouts, QList<int>(requests, int(kStatusMs)));
     QCOMPARE(f.port->writes.first(), QByteArray::fromHex("1040074716"));
     QCOMPARE(int(f.link.errorCounter()), counter);
 }

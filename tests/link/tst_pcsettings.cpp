@@ -240,9 +240,8 @@ public:
 
 void TestPcSettings::portChoiceStaysStoredWhenThePortFails()
 {
-    // The port list shows a name of 11 characters; the settings keep its first 8, which is the
-    // name of a port that refuses to open.
-    registerTransport(QStringLiteral("BROKENPO"), [] { return std::make_unique<RefusingTransport>(); });
+    // A port name longer than 8 characters is kept whole; the port refuses to open.
+    registerTransport(QStringLiteral("BROKENPORT1"), [] { return std::make_unique<RefusingTransport>(); });
     Settings s;
     s.SberDat.PoSpusteni = true;
     DeviceLink link;
@@ -252,13 +251,13 @@ void TestPcSettings::portChoiceStaysStoredWhenThePortFails()
     c.speedIndex = 15;
     c.parity = 2;
     QVERIFY_THROWS_EXCEPTION(LinkError, c.apply(s, link));
-    QCOMPARE(s.SetPC.RS485PortName, QStringLiteral("BROKENPO"));
+    QCOMPARE(s.SetPC.RS485PortName, QStringLiteral("BROKENPORT1"));
     QCOMPARE(s.SetPC.DA, 17);
     QCOMPARE(s.SetPC.RS485IxSpeed, 15);
     QCOMPARE(s.SetPC.IParita, 2);
     QVERIFY(!s.SberDat.PoSpusteni);
     QVERIFY(!link.isOpen());
-    unregisterTransport(QStringLiteral("BROKENPO"));
+    unregisterTransport(QStringLiteral("BROKENPORT1"));
 }
 
 QTEST_GUILESS_MAIN(TestPcSettings)

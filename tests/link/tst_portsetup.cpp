@@ -4,6 +4,8 @@
 #include "link/LinkError.h"
 #include "link/PortSetup.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace elvor;
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void savedPortMatchesWhateverItsCase();
     void failureSwitchesStartOptionsOff();
     void missingSavedPortFallsBackToTheFirst();
+    void devicePathIsUsedWhole();
     void noPortAtAllIsReported();
     void textCodePageFollowsTheCharSet_data();
     void textCodePageFollowsTheCharSet();
@@ -113,11 +116,36 @@ void TestPortSetup::missingSavedPortFallsBackToTheFirst()
     Settings s;
     s.SetPC.RS485PortName = QStringLiteral("COM7");
     DeviceLink link;
-    ApplyPortSettings(s, link, {QStringLiteral("FAKE"), QStringLiteral("SIM")});
+    // The user is told which port is used instead.
+    QCOMPARE(ApplyPortSettings(s, link, {QStringLiteral("FAKE"), QStringLiteral("SIM")}),
+             QStringLiteral("Uložený port COM7 nebyl nalezen, použije se port FAKE."));
     QVERIFY(link.isOpen());
     QCOMPARE(link.portSettings().name, QStringLiteral("FAKE"));
     QCOMPARE(s.SetPC.RS485PortName, QStringLiteral("FAKE"));   // saved so
+    // The port found again is used without a word.
+    QCOMPARE(ApplyPortSettings(s, link, {QStringLiteral("SIM"), QStringLiteral("FAKE")}), QString());
+    QCOMPARE(link.portSettings().name, QStringLiteral("FAKE"));
     unregisterTransport(QStringLiteral("FAKE"));
+}
+
+// A stable device path (/dev/serial/by-id/...) is not in the platform's port list; it is used as
+// saved, whole, when the device exists.
+void TestPortSetup::devicePathIsUsedWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"));
+    QFile device(path);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+    registerTransport(path, [] { return std::make_unique<FakeTransport>(); });
+    Settings s;
+    s.SetPC.RS485PortName = path;
+    DeviceLink link;
+    QCOMPARE(ApplyPortSettings(s, link, {QStringLiteral("ttyS0")}), QString());
+    QCOMPARE(link.portSettings().name, path);
+    QCOMPARE(s.SetPC.RS485PortName, path);
+    QVERIFY(link.isOpen());
+    unregisterTransport(path);
 }
 
 void TestPortSetup::noPortAtAllIsReported()

@@ -1,5 +1,6 @@
 #include "TestFrames.h"
 
+#include "link/LinkError.h"
 #include "link/SerialTransport.h"
 #include "sim/PtyServer.h"
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void portCanBeReopened();
     void serialTransportTalksToTheServer();
     void stopBeforeRunReturnsAtOnce();
+    void serialTransportReportsAPortThatIsGone();
 };
 
 void TstPtyServer::roundTrip()
@@ -220,6 +222,34 @@ void TstPtyServer::stopBeforeRunReturnsAtOnce()
     server.stop();
     server.run();
     QCOMPARE(server.framesServed(), 0u);
+}
+
+// The other end of the line goes away (as a USB adapter pulled out): the write fails with the
+// system's reason at once and the port is closed, instead of the bytes vanishing unnoticed.
+void TstPtyServer::serialTransportReportsAPortThatIsGone()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString path = QString::fromLocal8Bit(::ptsname(master));
+    SerialTransport port;
+    PortSettings settings;
+    settings.name = path;
+    settings.baudRate = 9600;
+    port.open(settings);
+    port.write(shortFrame(0x40, 2));
+    ::close(master);
+    QString message;
+    for (int i = 0; i < 3 && message.isEmpty(); ++i) {
+        try {
+            port.write(shortFrame(0x40, 2));
+        } catch (const LinkError &e) {
+            message = e.message();
+        }
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("Zápis na port ")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String(": ")) && !message.endsWith(QLatin1String(": ")), qPrintable(message));
+    QVERIFY(!port.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TstPtyServer)

@@ -6,7 +6,7 @@
 
 namespace elvor {
 
-void AppContext::applyPortSettings()
+QString AppContext::applyPortSettings()
 {
     struct Refresh {
         TFMain99 *window;
@@ -16,7 +16,7 @@ void AppContext::applyPortSettings()
                 window->updateHintDisplay();
         }
     } refresh{mainWindow};
-    ApplyPortSettings(settings, link);
+    return ApplyPortSettings(settings, link);
 }
 
 } // namespace elvor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace elvor {
 
 struct Settings;
@@ -22,8 +24,9 @@ struct AppContext {
 
     // Copies the saved communication settings into the link and reopens the port (see
     // ApplyPortSettings), then shows the new link state on the main window's status line, also
-    // when opening failed. Failures pass on.
-    void applyPortSettings();
+    // when opening failed. Returns what the user must be told (a saved port that was missing);
+    // failures pass on.
+    QString applyPortSettings();
 };
 
 } // namespace elvor

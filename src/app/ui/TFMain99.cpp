@@ -245,7 +245,8 @@ const TextEntry kMessages[] = {
     {"Main", "StrJazykMimoProgram", "Jazykový soubor musí ležet ve složce programu:"},
 };
 
-const WindowBuilder kUi(kSection);
+// The error counter shows a number, not a text of the language file.
+const WindowBuilder kUi(kSection, {{QStringLiteral("LSerError"), QString()}});
 
 // Registers every key of the window with its Czech default for the language template.
 const struct MainTexts {
@@ -490,7 +491,7 @@ void TFMain99::applyTexts()
     setWindowTitle(kUi.text("Caption"));
     applyWindowTexts(menuBar(), kSection);
     // The error counter shows a number, not a text of the language file.
-    applyWindowTexts(centralWidget(), kSection, {{QStringLiteral("LSerError"), QString()}});
+    kUi.applyTexts(centralWidget());
 
     // Composite captions: the language text followed by the fixed number or letter.
     for (const MenuEntry &m : kMenus)
@@ -600,7 +601,13 @@ void TFMain99::placeWindow()
 void TFMain99::openSavedPort()
 {
     try {
-        ctx_.applyPortSettings();
+        const QString notice = ctx_.applyPortSettings();
+        if (!notice.isEmpty()) {
+            // On the status line for as long as the window is open, and once as a message.
+            PAdresa->setToolTip(notice);
+            PAdresa->setStatusTip(notice);
+            prompter().message(Prompter::Icon::Warning, notice);
+        }
     } catch (const ElvorError &e) {
         // ApplyPortSettings has switched both start options off; the window opens without a link.
         prompter().message(Prompter::Icon::Error, e.message());

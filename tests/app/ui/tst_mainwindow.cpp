@@ -742,6 +742,8 @@ void TestMainWindow::helpContentsOpensTheHelpFileOrSaysItIsMissing()
 {
     ShellFixture f;
     TFMain99 &w = f.start();
+    // The start may have said which port replaced the saved one; that is not this test's affair.
+    f.prompts.messages.clear();
     // No help file beside the program: the user is told where it was looked for.
     action(w, "Obsah1")->trigger();
     QVERIFY(f.prompts.documents.isEmpty());
