@@ -14,29 +14,6 @@ namespace elvor {
 
 namespace {
 
-// Buttons, labels and actions show a text, group boxes and menus a title; a separator shows
-// nothing.
-bool hasCaption(const QObject *o)
-{
-    if (auto *a = qobject_cast<const QAction *>(o))
-        return !a->isSeparator();
-    return qobject_cast<const QAbstractButton *>(o) || qobject_cast<const QLabel *>(o)
-           || qobject_cast<const QGroupBox *>(o) || qobject_cast<const QMenu *>(o);
-}
-
-QString captionOf(const QObject *o)
-{
-    if (auto *b = qobject_cast<const QAbstractButton *>(o))
-        return b->text();
-    if (auto *l = qobject_cast<const QLabel *>(o))
-        return l->text();
-    if (auto *g = qobject_cast<const QGroupBox *>(o))
-        return g->title();
-    if (auto *m = qobject_cast<const QMenu *>(o))
-        return m->title();
-    return qobject_cast<const QAction *>(o)->text();
-}
-
 void setCaption(QObject *o, const QString &text)
 {
     if (auto *b = qobject_cast<QAbstractButton *>(o))
@@ -79,9 +56,9 @@ void applyTexts(QObject *o, const QString &section, const QString &key, bool reg
 {
     if (key.isEmpty())
         return;
-    if (hasCaption(o)) {
+    if (const std::optional<QString> caption = controlCaption(o)) {
         // A control built without a caption (and with no registered one) shows values.
-        const QString builtWith = fallback(section, key, captionOf(o), registered);
+        const QString builtWith = fallback(section, key, *caption, registered);
         setCaption(o, currentLanguage().text(section, key, builtWith));
         if (!builtWith.trimmed().isEmpty())
             o->setProperty(LanguageKeyProperty, QString(section + QLatin1Char('/') + key));
@@ -95,6 +72,21 @@ void applyTexts(QObject *o, const QString &section, const QString &key, bool reg
 }
 
 } // namespace
+
+std::optional<QString> controlCaption(const QObject *o)
+{
+    if (auto *b = qobject_cast<const QAbstractButton *>(o))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(o))
+        return l->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(o))
+        return g->title();
+    if (auto *m = qobject_cast<const QMenu *>(o))
+        return m->title();
+    if (auto *a = qobject_cast<const QAction *>(o); a && !a->isSeparator())
+        return a->text();
+    return std::nullopt;
+}
 
 void applyWindowTexts(QWidget *window, const QString &section, const QHash<QString, QString> &keys)
 {

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 class QObject;
 class QWidget;
 
@@ -18,6 +20,10 @@ namespace elvor {
 // the property LanguageKeyProperty ("Section/Key"), and the widget the texts were applied to
 // with LanguageSectionProperty, so that what a window shows can be traced to its keys. A control
 // built without a caption (empty or blank) shows values (a time, a count) and is not marked.
+// The caption of a control that shows one: a button's or label's text, a group box's or menu's
+// title, an action's text (a separator has none). Other objects have no caption.
+std::optional<QString> controlCaption(const QObject *control);
+
 void applyWindowTexts(QWidget *window, const QString &section, const QHash<QString, QString> &keys = {});
 
 // Gives one control its caption and hint from the section as applyWindowTexts does, except that

@@ -82,22 +82,6 @@ bool showsARegisteredText(const QString &text)
     return false;
 }
 
-// The caption of a control that has one.
-std::optional<QString> captionOf(const QObject *o)
-{
-    if (auto *b = qobject_cast<const QAbstractButton *>(o))
-        return b->text();
-    if (auto *l = qobject_cast<const QLabel *>(o))
-        return l->text();
-    if (auto *g = qobject_cast<const QGroupBox *>(o))
-        return g->title();
-    if (auto *m = qobject_cast<const QMenu *>(o))
-        return m->title();
-    if (auto *a = qobject_cast<const QAction *>(o); a && !a->isSeparator())
-        return a->text();
-    return std::nullopt;
-}
-
 QString hintOf(const QObject *o)
 {
     if (auto *w = qobject_cast<const QWidget *>(o))
@@ -133,7 +117,7 @@ QStringList textFaults(QWidget *window)
         const QString name = o->objectName();
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
             continue;
-        const std::optional<QString> caption = captionOf(o);
+        const std::optional<QString> caption = controlCaption(o);
         const QString sectionKey = o->property(LanguageKeyProperty).toString();
         if (!sectionKey.isEmpty()) {
             ++keyed;
