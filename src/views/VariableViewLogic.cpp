@@ -1,5 +1,7 @@
 #include "views/VariableViewLogic.h"
 
+#include "link/DeviceLink.h"
+
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "base/Errors.h"
@@ -93,6 +95,11 @@ void VariableViewLogic::readValues()
         r.bits = r.hasValue ? values.bits.at(i) : 0;
         r.editable = group().writable && r.hasValue && !isNanText(r.value);
     }
+}
+
+bool VariableViewLogic::linkBusy() const
+{
+    return commands_.link().busy();
 }
 
 bool VariableViewLogic::loadHintsOnce()

@@ -69,6 +69,8 @@ public:
     void load();
     // The value object again: value texts, editable flags, time.
     void readValues();
+    // Whether a transfer is running on the link (a periodic reading then waits for its next turn).
+    bool linkBusy() const;
     // The hints, the first time only (the first mouse movement over the grid). Returns true when
     // it asked the device. A group without hints, or a device that answers 16 or 52, leaves the
     // rows without hints; any other error passes on and the hints are not asked for again.

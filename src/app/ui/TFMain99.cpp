@@ -748,6 +748,9 @@ void TFMain99::Timer1Timer()
 
 void TFMain99::refreshWorkload()
 {
+    // Not into a transfer that the progress window lets the timer interrupt.
+    if (ctx_.link.busy())
+        return;
     if (!workloadPolling_.due(ctx_.link.stationAddress(), monotonic_.elapsed()))
         return;
     QByteArray record;

@@ -5,6 +5,7 @@
 #include "base/TextRegistry.h"
 #include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
+#include "link/DeviceLink.h"
 #include "base/Errors.h"
 #include "views/ui/TZKonfig.h"
 #include "views/ui/ViewGrid.h"
@@ -226,6 +227,10 @@ void TZDisp::readClick()
 
 void TZDisp::timerTick()
 {
+    // A transfer of another window is running (its progress window lets the timers through):
+    // this second does not count.
+    if (commands_.link().busy())
+        return;
     if (countdown_.tick()) {
         setPanel(ReadingColor);
         try {

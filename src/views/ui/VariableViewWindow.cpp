@@ -150,8 +150,9 @@ VariableViewWindow::VariableViewWindow(const VariableViewMember &member, DeviceC
     ui.applyTexts(this);
 
     connect(&refresh_, &QTimer::timeout, this, [this] {
-        // Never over a value being typed.
-        if (openEditor())
+        // Never over a value being typed, nor into a transfer that the progress window lets the
+        // timers interrupt: the reading waits for its next turn.
+        if (openEditor() || logic_.linkBusy())
             return;
         try {
             logic_.readValues();

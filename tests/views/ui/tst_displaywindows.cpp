@@ -66,6 +66,7 @@ private Q_SLOTS:
     void opensWithPagesAndMessages();
     void periodicReadingFromTheSettings();
     void periodicReadingIsQuickWithinAMinute();
+    void secondDuringAnotherTransferDoesNotCount();
     void failedPeriodicReadingShowsRedAndRetries();
     void untickedPeriodicReadingStopsTheTimer();
     void lowerPeriodShortensTheCountdown();
@@ -165,6 +166,26 @@ void TestDisplayWindows::periodicReadingIsQuickWithinAMinute()
     QCOMPARE(f.tickToReading(), 3);
     QCOMPARE(f.sim.readSubcodes(XDisplay),
              (QList<quint32>{StreamBit | OperatingPagesTwoLines, StreamBit | ServicePagesTwoLines}));
+    QVERIFY(prompts_.messages.isEmpty());
+}
+
+// A progress window lets the timers through while another window's transfer runs: the view's
+// second passes without counting and without a reading that would find the link busy.
+void TestDisplayWindows::secondDuringAnotherTransferDoesNotCount()
+{
+    DisplayFixture f(Profile::Elvor29, {true, 1, true});
+    f.window.load();
+    const auto inner = f.sim.fixture.port->responder;
+    const int before = f.window.countdown().remaining();
+    int during = -1;
+    f.sim.fixture.port->responder = [&](const QByteArray &request) {
+        f.window.timerTick();
+        during = f.window.countdown().remaining();
+        return inner(request);
+    };
+    f.sim.commands.readBlock(XTime, 0);
+    QCOMPARE(during, before);
+    QCOMPARE(f.window.panelColor(), TZDisp::WaitingColor);
     QVERIFY(prompts_.messages.isEmpty());
 }
 
