@@ -16,13 +16,14 @@ const QString kOutputUsage = QStringLiteral(
 
 QString number(double v)
 {
-    return QString::number(v, 'g', 9);
+    return QString::number(v, 'g', 7);
 }
 
-void printLines(const SerialLineDevice &d, QTextStream &out)
+// The record's lines; `form` gives the "Active" marks (the device's report, which a written record
+// does not carry).
+void printLines(const SerialLineDevice &d, const QList<SerialLineForm> &form, QTextStream &out)
 {
     const SerialLineLayout layout = SerialLineLayout::of(d.length());
-    const QList<SerialLineForm> form = SerialLineSettings::formOf(d);
     const QStringList parities = lineParityTexts();
     const QStringList orders = byteOrderTexts(true);
     for (int n = 0; n < form.size(); ++n) {
@@ -113,7 +114,7 @@ int linesSet(Session &session, const QStringList &args, QTextStream &out)
             throw UsageError(QStringLiteral("--active: the device reports which line the PC is on, it cannot be set"));
     }
     const SerialLineDevice written = logic.write(device, form);
-    printLines(written, out);
+    printLines(written, form, out);
     return followLine(session, device, written, form);
 }
 
@@ -179,7 +180,8 @@ int linesCommand(Session &session, const QStringList &args, QTextStream &out)
         return linesSet(session, args, out);
     CommandArgs(args, {}, {}).requirePositional(0, kLinesUsage);
     session.open();
-    printLines(SerialLineSettings(session.commands()).read(), out);
+    const SerialLineDevice device = SerialLineSettings(session.commands()).read();
+    printLines(device, SerialLineSettings::formOf(device), out);
     return ExitOk;
 }
 
