@@ -1,5 +1,6 @@
 #include "config/ui/TDImpOut.h"
 
+#include "base/Errors.h"
 #include "base/Help.h"
 #include "base/TextRegistry.h"
 #include "ui/DialogTexts.h"

@@ -55,9 +55,10 @@ void click(QWidget *w, const char *button)
     child<QPushButton>(w, button)->click();
 }
 
+// Whether the control shows once its window is shown.
 bool shown(const QWidget *w)
 {
-    return !w->isHidden();
+    return w->isVisibleTo(w->window());
 }
 
 } // namespace
