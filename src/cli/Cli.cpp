@@ -13,8 +13,20 @@ const QStringList kValueOptions = {
     QStringLiteral("--port"), QStringLiteral("--baud"), QStringLiteral("--parity"), QStringLiteral("--address"),
     QStringLiteral("--timeout"), QStringLiteral("--retries"), QStringLiteral("--line-control"),
     QStringLiteral("--profile"), QStringLiteral("--password"), QStringLiteral("--metro-password"),
-    QStringLiteral("--charset"),
+    QStringLiteral("--charset"), QStringLiteral("--line-record"),
 };
+
+} // namespace
+
+int parseLineRecord(const QString &text)
+{
+    const qint64 n = parseNumber(text, 0, 99, QStringLiteral("--line-record"));
+    if (n != 4 && n != 8 && n != 16 && n != 24)
+        throw UsageError(QStringLiteral("--line-record takes 4, 8, 16 or 24, not \"%1\"").arg(text));
+    return int(n);
+}
+
+namespace {
 
 Parity parseParity(const QString &text)
 {
@@ -116,6 +128,8 @@ ParsedCommandLine parseCommandLine(const QStringList &argv)
             o.profile = v;
         } else if (a == QLatin1String("--password"))
             o.password = v.toLatin1();
+        else if (a == QLatin1String("--line-record"))
+            o.lineRecord = parseLineRecord(v);
         else if (a == QLatin1String("--metro-password"))
             o.metroPassword = v.toLatin1();
         else if (a == QLatin1String("--charset")) {

@@ -39,7 +39,11 @@ struct GlobalOptions {
     bool yes = false;
     bool monitor = false;
     int codePage = 1250;
+    // The virtual device's serial line record generation (4, 8, 16 or 24 bytes); 0: the profile's.
+    int lineRecord = 0;
 };
+// "--line-record": 4, 8, 16 or 24; throws UsageError.
+int parseLineRecord(const QString &text);
 
 // Splits argv (without the program name) into the global options, the command and its words.
 // Throws UsageError.

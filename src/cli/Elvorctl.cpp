@@ -1,6 +1,7 @@
 #include "cli/Elvorctl.h"
 
 #include "cli/Cli.h"
+#include "cli/ConfigCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
@@ -17,17 +18,23 @@ const char kUsage[] =
     "usage: elvorctl [--port NAME|SIM] [--baud N] [--parity none|odd|even|mark] [--address N]\n"
     "                [--timeout MS] [--retries N] [--line-control N] [--profile elvor20|elvor29]\n"
     "                [--password TEXT] [--metro-password TEXT] [--yes] [--monitor] [--charset 1250|1251]\n"
+    "                [--line-record 4|8|16|24]\n"
     "                COMMAND ...\n"
     "commands: ports | identify | read CODE SUBCODE [--text] [--from N] [--to N]\n"
     "          | write CODE SUBCODE HEXBYTES [--block-size N] | clock [--set now|'D.M.YYYY H:MM:SS']\n"
     "          | search [--from A] [--to B] [--probe-timeout MS]\n"
     "          | sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time]\n"
+    "            [--line-record 4|8|16|24]\n"
     "          | table info FILE | table export FILE OUT [--separator ';'|','|tab]\n"
     "          | table make-sample FILE --rows N\n"
     "          | vars system|instant|aux|fixed|user|metro | pat FILE\n"
     "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n"
     "          | params save FILE | params show FILE\n"
     "          | params load FILE --groups LIST [--yes] [--file-names]\n"
+    "          | lines | lines set A|B|C|D [--address N] [--speed INDEX] [--parity INDEX]\n"
+    "            [--protocol INDEX] [--active 0|1]\n"
+    "          | output show N | output set-current N --var INDEX --min X --max Y [--inverse]\n"
+    "          | output set-pulse N --var INDEX --constant X --width MS\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -49,6 +56,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
         {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
         {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
+        {QStringLiteral("lines"), linesCommand},     {QStringLiteral("output"), outputCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -34,6 +34,8 @@ std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &options)
 {
     // The in-process device answers at the station address the command talks to, at any speed.
     auto bus = sim::SimBus::withDevice(options.address, profileOf(options.profile), sim::AnySpeed);
+    if (options.lineRecord)
+        bus->device(options.address)->useSerialLineRecord(options.lineRecord);
     sim::registerSimPort(bus);
     return bus;
 }
@@ -41,9 +43,9 @@ std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &options)
 int simCommand(const GlobalOptions &options, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const CommandArgs a(args, {QStringLiteral("--profile"), QStringLiteral("--address"), QStringLiteral("--faults"),
-                               QStringLiteral("--seed")},
+                               QStringLiteral("--seed"), QStringLiteral("--line-record")},
                         {QStringLiteral("--pty"), QStringLiteral("--wire-time")});
-    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time]"));
+    a.requirePositional(0, QStringLiteral("sim --pty [--profile P] [--address N] [--faults FAULTS] [--seed N] [--wire-time] [--line-record 4|8|16|24]"));
     if (!a.flag(QStringLiteral("--pty")))
         throw UsageError(QStringLiteral("sim needs --pty"));
     const sim::Profile profile = profileOf(a.value(QStringLiteral("--profile")).value_or(options.profile));
@@ -51,6 +53,9 @@ int simCommand(const GlobalOptions &options, const QStringList &args, QTextStrea
         ? static_cast<quint8>(parseNumber(*a.value(QStringLiteral("--address")), 0, 255, QStringLiteral("--address")))
         : quint8(0);
     auto bus = sim::SimBus::withDevice(address, profile, sim::AnySpeed);
+    const auto lineRecord = a.value(QStringLiteral("--line-record"));
+    if (lineRecord || options.lineRecord)
+        bus->device(address)->useSerialLineRecord(lineRecord ? parseLineRecord(*lineRecord) : options.lineRecord);
     if (const auto faultList = a.value(QStringLiteral("--faults"))) {
         sim::FaultPlan faults;
         try {

@@ -5,6 +5,7 @@
 #include "sim/DeviceFrames.h"
 #include "sim/DeviceTime.h"
 #include "sim/IdentityObjects.h"
+#include "sim/content/ConfigContent.h"
 #include "sim/content/SimContent.h"
 
 #include <exception>
@@ -62,6 +63,41 @@ VirtualDevice::VirtualDevice(quint8 address, Profile profile, const QDateTime &f
     }
     // The engine's own objects last: identity, clock, workload and passwords are defined here.
     installEngineObjects();
+    putAddressInLineRecord();
+}
+
+void VirtualDevice::setAddress(quint8 address)
+{
+    address_ = address;
+    putAddressInLineRecord();
+}
+
+bool VirtualDevice::useSerialLineRecord(int length)
+{
+    if (!installSerialLineRecord(store_, length))
+        return false;
+    putAddressInLineRecord();
+    return true;
+}
+
+void VirtualDevice::putAddressInLineRecord()
+{
+    SimObject *o = store_.find(8, 0);
+    if (!o)
+        return;
+    const int at = pcLineAddressOffset(o->bytes);
+    if (at >= 0)
+        o->bytes[at] = char(address_);
+}
+
+void VirtualDevice::followLineRecord()
+{
+    const SimObject *o = store_.find(8, 0);
+    if (!o)
+        return;
+    const int at = pcLineAddressOffset(o->bytes);
+    if (at >= 0)
+        address_ = quint8(o->bytes[at]);
 }
 
 void VirtualDevice::setSerial(const QString &serial)
@@ -370,6 +406,8 @@ void VirtualDevice::completeWrite()
     } else {
         o->bytes = std::move(t.data);
     }
+    if (t.code == 8 && t.subcode == 0)
+        followLineRecord();
 }
 
 QByteArray VirtualDevice::nextCommandStep()

@@ -54,7 +54,13 @@ public:
     VirtualDevice &operator=(const VirtualDevice &) = delete;
 
     quint8 address() const { return address_; }
-    void setAddress(quint8 address) { address_ = address; }
+    // The device answers at the station address its line record gives the line the PC is on:
+    // setting one sets the other, and a write of the record moves the device to the address
+    // written there.
+    void setAddress(quint8 address);
+    // Replaces the serial line record with another generation (4, 8, 16 or 24 bytes, see
+    // installSerialLineRecord), answering at the same address. False for any other length.
+    bool useSerialLineRecord(int length);
     Profile profile() const { return profile_; }
     ObjectStore &store() { return store_; }
     SimClock &clock() { return clock_; }
@@ -111,6 +117,8 @@ private:
     DeviceReturn failure(quint8 code, const QString &text = {}) const;
 
     void installEngineObjects();
+    void putAddressInLineRecord();
+    void followLineRecord();
     void installPasswordObjects();
     QByteArray workloadRecord();
 

@@ -3,8 +3,12 @@
 #include "app/ui/AppContext.h"
 #include "app/ui/TDMonitor.h"
 #include "app/ui/TFMain99.h"
+#include "base/Prompter.h"
 #include "base/Settings.h"
 #include "archive/ui/TDDatabaze.h"
+#include "config/ui/TDIout.h"
+#include "config/ui/TDImpOut.h"
+#include "config/ui/TSetElvorUsart.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
@@ -52,6 +56,25 @@ void wireMenus(TFMain99 &window, AppContext &context)
         TSetElvorBox dialog(context.settings, context.commands, &window);
         execLoaded(dialog);
     });
+    window.setMenuHandler(QStringLiteral("SetElvor"), [&window, &context] {
+        // After a write the PC's port is reopened with the settings of the line it is on.
+        TSetElvorUsart dialog(context.settings, context.commands, [&context] {
+            const QString notice = context.applyPortSettings();
+            if (!notice.isEmpty())
+                prompter().message(Prompter::Icon::Warning, notice);
+        }, &window);
+        execLoaded(dialog);
+        window.updateHintDisplay();
+    });
+    for (int n = 0; n < 4; ++n) {
+        window.setMenuHandler(QStringLiteral("Vystup%1").arg(n + 1), [&window, &context, n] {
+            TDIout::openFromMenu(context.commands, n, &window);
+        });
+        window.setMenuHandler(QStringLiteral("IOutVystup%1").arg(n + 1), [&window, &context, n] {
+            TDImpOut dialog(context.commands, n, &window);
+            execLoaded(dialog);
+        });
+    }
 
     // "Testy": the converters are small windows that live until closed.
     const auto converter = [&window](auto make) {

@@ -12,4 +12,9 @@ namespace elvor::sim {
 // Returns false, changing nothing, for any other length.
 bool installSerialLineRecord(ObjectStore &store, int length);
 
+// Where a line record keeps the station address of the line the PC talks over: line A of the 4-
+// and 16-byte records (they describe no other), the line the device flags in the 8- and 24-byte
+// records. -1 when no line is flagged or the length is none of the four.
+int pcLineAddressOffset(const QByteArray &record);
+
 } // namespace elvor::sim

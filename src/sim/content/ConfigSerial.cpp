@@ -262,6 +262,27 @@ void installSerialLines(ObjectStore &store, Profile profile)
 
 namespace elvor::sim {
 
+int pcLineAddressOffset(const QByteArray &record)
+{
+    switch (record.size()) {
+    case 4:
+    case 16:
+        return 1;
+    case 8:
+        for (int n = 0; n < 4; ++n)
+            if (quint8(record[2 * n + 1]) & 0x20)
+                return 2 * n;
+        return -1;
+    case 24:
+        for (int n = 0; n < 2; ++n)
+            if (quint8(record[8 * n + 2]) & 0x04)
+                return 8 * n + 1;
+        return -1;
+    default:
+        return -1;
+    }
+}
+
 bool installSerialLineRecord(ObjectStore &store, int length)
 {
     using namespace content;

@@ -18,6 +18,9 @@
 #include "link/ui/TFindAdress.h"
 #include "link/ui/TNastHeslo.h"
 #include "link/ui/TSetElvorBox.h"
+#include "config/ui/TDIout.h"
+#include "config/ui/TDImpOut.h"
+#include "config/ui/TSetElvorUsart.h"
 #include "paramfile/DeviceStateImage.h"
 #include "paramfile/ParameterSave.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
@@ -251,6 +254,22 @@ QList<Row> windows()
              saveParameters(b.commands(), image, path);
              auto *w = new TDCtiUlozELVOR(b.commands(), b.settings());
              w->prepare(path);
+             return w;
+         },
+         true},
+        {"TSetElvorUsart",
+         [](Bench &b) -> QWidget * {
+             auto *w = new TSetElvorUsart(b.settings(), b.commands(), [] {});
+             w->load();
+             return w;
+         },
+         true},
+        {"TDIout", loadedView<TDIout>(0), true},
+        {"TDImpOut",
+         [](Bench &b) -> QWidget * {
+             // The first pulse output of the profile: position 3 of an ELVOR 29, 1 of an ELVOR 20.
+             auto *w = new TDImpOut(b.commands(), b.shell.link.stationAddress() == 5 ? 0 : 2);
+             w->load();
              return w;
          },
          true},
