@@ -4,6 +4,7 @@
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
+#include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
 #include "link/LinkError.h"
 
@@ -28,6 +29,8 @@ const char kUsage[] =
     "          | sums [--user] [--format 0..6] | maxima [--previous] | times\n"
     "          | params save FILE | params show FILE\n"
     "          | params load FILE --groups LIST [--yes] [--file-names]\n"
+    "          | telegram show mbus|modbus A|B|C|D | telegram set mbus|modbus A|B|C|D INDEX...\n"
+    "          | modbus-map [--decimal] [--no-date]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -49,6 +52,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("vars"), varsCommand},       {QStringLiteral("pat"), patCommand},
         {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
         {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
+        {QStringLiteral("telegram"), telegramCommand}, {QStringLiteral("modbus-map"), modbusMapCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
