@@ -12,6 +12,8 @@
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "base/TextRegistry.h"
+#include "config/ui/TDSetMBus.h"
+#include "config/ui/TModBusAdresy.h"
 #include "link/ui/TDHledaniAdres2.h"
 #include "link/ui/TFSetPC.h"
 #include "link/ui/TFSetPCAdvanced.h"
@@ -251,6 +253,14 @@ QList<Row> windows()
              saveParameters(b.commands(), image, path);
              auto *w = new TDCtiUlozELVOR(b.commands(), b.settings());
              w->prepare(path);
+             return w;
+         },
+         true},
+        {"TDSetMBus", loadedView<TDSetMBus>(TelegramProtocol::MBus, 0), true},
+        {"TModBusAdresy",
+         [](Bench &b) -> QWidget * {
+             auto *w = new TModBusAdresy(b.commands(), b.settings());
+             w->load();
              return w;
          },
          true},
