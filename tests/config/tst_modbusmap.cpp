@@ -168,18 +168,17 @@ private Q_SLOTS:
     void nanUserConstantsAreLeftOut()
     {
         Device d(Profile::Elvor29);
-        QByteArray values;
-        for (int i = 0; i < 8; ++i) {
-            const quint32 bits = (i == 1 || i == 6) ? NanValueBits : bitsFromFloat(float(i));
-            for (int b = 0; b < 4; ++b)
-                values.append(char(bits >> (8 * b)));
-        }
+        // The device's own values (one of them NaN already: entry 4), two more set to NaN.
+        QByteArray values = d.commands.readBlock(XConst, UserConstantValuesSubcode).mid(4);
+        QCOMPARE(values.size(), 8 * 4);
+        for (const int i : {1, 6})
+            values.replace(4 * i, 4, QByteArray::fromHex("0000c0ff"));
         d.commands.writeBlock(XConst, UserConstantValuesSubcode, values);
         const QStringList s = section(d.report(), QStringLiteral("Uživatelské konstanty:"));
         QStringList shown;
         for (const QString &line : s.mid(2))
             shown.append(words(line).first() + u' ' + words(line).last());
-        QCOMPARE(shown.join(u','), QStringLiteral("0 0x1280,2 0x1282,3 0x1283,4 0x1284,5 0x1285,7 0x1287"));
+        QCOMPARE(shown.join(u','), QStringLiteral("0 0x1280,2 0x1282,3 0x1283,5 0x1285,7 0x1287"));
     }
 
     // An error within a group ends that group where it happened; the report goes on.

@@ -236,9 +236,9 @@ private Q_SLOTS:
         auto *memo = child<QPlainTextEdit>(&w, "Memo1");
         auto *hex = child<QCheckBox>(&w, "CBHex");
         QVERIFY(hex->isChecked());
-        QVERIFY(memo->toPlainText().contains(QLatin1String("   3  Teplota zpátečka 1 [°C] 0x1203      \n")));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("   3  Teplota zpátečka 1 [°C] 0x1203      \n")));
         hex->click();
-        QVERIFY(memo->toPlainText().contains(QLatin1String("   3  Teplota zpátečka 1 [°C] 4611        \n")));
+        QVERIFY(memo->toPlainText().contains(QStringLiteral("   3  Teplota zpátečka 1 [°C] 4611        \n")));
         QVERIFY(memo->toPlainText().startsWith(QLatin1String("MODBUS - RTU\n")));
         QVERIFY(prompter_.messages.isEmpty());
     }
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray saved = f.readAll();
-        QVERIFY(saved.startsWith("MODBUS - RTU\r\nAdresy prom\xECnn\xFDch"));
+        QVERIFY(saved.startsWith("MODBUS - RTU\r\nAdresy prom\xECnn\xFD" "ch"));
         QCOMPARE(saved.count("\r\n"), child<QPlainTextEdit>(&w, "Memo1")->toPlainText().count(u'\n') + 1);
         QCOMPARE(settings.ALK.Adresar, path);
     }
