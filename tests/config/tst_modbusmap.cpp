@@ -92,7 +92,11 @@ private Q_SLOTS:
                                             "trim int.   trim single trim double "));
         QCOMPARE(sums.at(4), QStringLiteral("   2  Teplo 2 [GJ]         0x2         0x1002      0x2002      0x3002      "
                                             "0x4002      0x5002      0x6002      "));
-        QCOMPARE(section(r, QStringLiteral("RTC:")).size(), 3);
+        QCOMPARE(section(r, QStringLiteral("RTC:")).mid(1),
+                 (QStringList{QStringLiteral("Pořadí   Název    Formát : pktime      "),
+                              QStringLiteral("   0  Datum a čas          0x600       ")}));
+        QCOMPARE(section(r, QStringLiteral("Chybové slovo:")).mid(2),
+                 QStringList{QStringLiteral("   0  Stavové slovo        0x700       ")});
 
         const QStringList a = section(r, QStringLiteral("Uživatelský telegram pro linku A: (aktuální nastavení)"));
         QCOMPARE(a.at(1), QStringLiteral("Pořadí   Název    Formát : single           \"Base\" adresa"));
