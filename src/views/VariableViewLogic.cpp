@@ -1,5 +1,6 @@
 #include "views/VariableViewLogic.h"
 
+#include "link/DeviceCommands.h"
 #include "link/DeviceLink.h"
 
 #include "base/Prompter.h"
