@@ -24,7 +24,7 @@ constexpr quint32 telegramSubcode(TelegramProtocol protocol, int line)
 }
 // The line that "the other line" of the pair A/B means: B for A, A for every other line.
 constexpr int pairedTelegramLine(int line) { return line == 0 ? 1 : 0; }
-inline QChar lineLetter(int line) { return QChar(u'A' + line); }
+inline QChar telegramLineLetter(int line) { return QChar(u'A' + line); }
 
 // A catalogue line as the lists show it: the tabs the device puts between its columns removed.
 QString catalogueItemText(const QString &line);

@@ -56,7 +56,7 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
 
     for (int line = 0; line < TelegramLineCount; ++line) {
-        const QString letter = lineLetter(line);
+        const QString letter = telegramLineLetter(line);
         const auto telegram = [&window, &context, line](TelegramProtocol protocol) {
             return [&window, &context, line, protocol] {
                 TDSetMBus dialog(context.commands, protocol, line, &window);

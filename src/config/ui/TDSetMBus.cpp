@@ -124,7 +124,7 @@ TDSetMBus::TDSetMBus(DeviceCommands &commands, TelegramProtocol protocol, int li
 
     kUi.applyTexts(this);
     setWindowTitle(kUi.text(protocol_ == TelegramProtocol::MBus ? "Caption" : "ModBus") + QLatin1Char(' ')
-                   + lineLetter(line_));
+                   + telegramLineLetter(line_));
 
     connect(include_, &QPushButton::clicked, this, &TDSetMBus::includeClick);
     connect(exclude_, &QPushButton::clicked, this, &TDSetMBus::excludeClick);
