@@ -5,6 +5,7 @@
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
+#include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
 #include "link/LinkError.h"
 
@@ -35,6 +36,8 @@ const char kUsage[] =
     "            [--protocol INDEX] [--active 0|1]\n"
     "          | output show N | output set-current N --var INDEX --min X --max Y [--inverse]\n"
     "          | output set-pulse N --var INDEX --constant X --width MS\n"
+    "          | telegram show mbus|modbus A|B|C|D | telegram set mbus|modbus A|B|C|D INDEX...\n"
+    "          | modbus-map [--decimal] [--no-date]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -57,6 +60,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("sums"), sumsCommand},       {QStringLiteral("maxima"), maximaCommand},
         {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
         {QStringLiteral("lines"), linesCommand},     {QStringLiteral("output"), outputCommand},
+        {QStringLiteral("telegram"), telegramCommand}, {QStringLiteral("modbus-map"), modbusMapCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -1,5 +1,6 @@
 #include "model/DeviceIdentity.h"
 
+#include <QRegularExpression>
 
 namespace elvor {
 
@@ -32,5 +33,23 @@ DeviceIdentity deriveDeviceIdentity(const QStringList &valueLines,
     return id;
 }
 
+QString serialFileStem(const QString &serial)
+{
+    QString name;
+    for (const QChar c : serial) {
+        const bool bad = c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name.append(bad ? QLatin1Char('_') : c);
+    }
+    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
+    name.replace(dots, QStringLiteral("_"));
+    // Windows drops dots and blanks at the end of a name; a leading dot hides the file elsewhere.
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
+        name.chop(1);
+    while (!name.isEmpty() && (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("default");
+    return name;
+}
 
 } // namespace elvor

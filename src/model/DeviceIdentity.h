@@ -36,5 +36,11 @@ constexpr int CalcVersionWidth = 16;
 DeviceIdentity deriveDeviceIdentity(const QStringList &valueLines,
                                     const std::function<QStringList()> &readOlderLines);
 
+// The serial as the stem of a file name offered for the device's files. The serial is a device
+// text: separators, "..", characters a file name cannot hold and control characters become "_",
+// so the name always stays a plain name inside the folder it is offered in. An empty result
+// gives "default".
+QString serialFileStem(const QString &serial);
+
 
 } // namespace elvor

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace elvor {
 
@@ -40,21 +39,7 @@ QString openDialogFilter() { return setParamText("OpenFilter"); }
 
 QString parameterFileNameFor(const QString &serial)
 {
-    QString name;
-    for (const QChar c : serial) {
-        const bool bad = c.unicode() < 32 || c.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(c);
-        name.append(bad ? QLatin1Char('_') : c);
-    }
-    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
-    name.replace(dots, QStringLiteral("_"));
-    // Windows drops dots and blanks at the end of a name; a leading dot hides the file elsewhere.
-    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
-        name.chop(1);
-    while (!name.isEmpty() && (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' '))))
-        name.remove(0, 1);
-    if (name.isEmpty())
-        name = QStringLiteral("default");
-    return name + QLatin1Char('.') + QLatin1String(ParameterFileSuffix);
+    return serialFileStem(serial) + QLatin1Char('.') + QLatin1String(ParameterFileSuffix);
 }
 
 QString withParameterSuffix(const QString &path)

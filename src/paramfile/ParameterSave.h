@@ -9,10 +9,8 @@ class Prompter;
 struct DeviceStateImage;
 struct Settings;
 
-// The file name offered for a device's parameters: its serial + ".e20". The serial is a device
-// text: separators, "..", characters a file name cannot hold and control characters become "_",
-// so the name always stays a plain name inside the folder it is offered in. An empty serial
-// gives "default".
+// The file name offered for a device's parameters: its serial as a file name (serialFileStem) +
+// ".e20".
 QString parameterFileNameFor(const QString &serial);
 
 // A chosen name without an extension gets ".e20".

@@ -465,7 +465,10 @@ void VirtualDevice::installEngineObjects()
     passwords_.setLastChange(PasswordLevel::Metrological, start.addDays(-400));
 
     SimObject &clock = store_.define(ClockCode, 0);
-    clock.read = [this](const ReadArgs &) { return u32Bytes(packDeviceTime(clock_.now())); };
+    // The text form names the clock, as the names of the operating times name their counters.
+    clock.read = [this](const ReadArgs &a) {
+        return a.stream ? store_.encodeText(QStringLiteral("Datum a čas")) : u32Bytes(packDeviceTime(clock_.now()));
+    };
     clock.write = [this](const WriteArgs &args) {
         if (args.data.size() != 4)
             throw failure(DeviceRc::BadData);

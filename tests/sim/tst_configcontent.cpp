@@ -214,6 +214,12 @@ void TstConfigContent::objectShapes_data()
     row("29 empty Modbus telegram B", e29, 8, 0x61000000, 0, 0);
     row("20 no Modbus telegram", e20, 8, 0x60000000, 16, -1);
     row("20 M-Bus telegram D", e20, 8, 0x43000000, 0, 0);
+    // Every UART of the newer device keeps a telegram of each protocol.
+    row("29 empty M-Bus telegram C", e29, 8, 0x42000000, 0, 0);
+    row("29 M-Bus telegram D", e29, 8, 0x43000000, 0, 3);
+    row("29 Modbus telegram C", e29, 8, 0x62000000, 0, 2);
+    row("29 Modbus telegram D", e29, 8, 0x63000000, 0, 1);
+    row("20 has no Modbus telegram D", e20, 8, 0x63000000, -1, -1);
     // Outputs: newer records on the newer device; only subcode 0 on the older one.
     row("29 current 1 newer", e29, 17, 0x08000000, 0, 28);
     row("29 current 2 newer", e29, 17, 0x09000000, 0, 28);

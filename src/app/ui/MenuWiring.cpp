@@ -5,6 +5,8 @@
 #include "app/ui/TFMain99.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
+#include "config/ui/TDSetMBus.h"
+#include "config/ui/TModBusAdresy.h"
 #include "archive/ui/TDDatabaze.h"
 #include "config/ui/TDIout.h"
 #include "config/ui/TDImpOut.h"
@@ -74,6 +76,18 @@ void wireMenus(TFMain99 &window, AppContext &context)
             TDImpOut dialog(context.commands, n, &window);
             execLoaded(dialog);
         });
+    }
+
+    for (int line = 0; line < TelegramLineCount; ++line) {
+        const QString letter = telegramLineLetter(line);
+        const auto telegram = [&window, &context, line](TelegramProtocol protocol) {
+            return [&window, &context, line, protocol] {
+                TDSetMBus dialog(context.commands, protocol, line, &window);
+                execLoaded(dialog);
+            };
+        };
+        window.setMenuHandler(QStringLiteral("MBustelegramLinka") + letter + u'1', telegram(TelegramProtocol::MBus));
+        window.setMenuHandler(QStringLiteral("ModBusRTULinka") + letter + u'1', telegram(TelegramProtocol::Modbus));
     }
 
     // "Testy": the converters are small windows that live until closed.
@@ -157,6 +171,9 @@ void wireMenus(TFMain99 &window, AppContext &context)
     }
 
     // "Testy"
+    window.setMenuHandler(QStringLiteral("AdresyModBusRTU1"), [&window, &context] {
+        TModBusAdresy::open(context.commands, context.settings, &window);
+    });
     window.setMenuHandler(QStringLiteral("Monitorkomunikace1"), [&context] {
         if (!context.monitor)
             return;

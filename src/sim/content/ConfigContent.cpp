@@ -27,8 +27,8 @@
 // | 8 | 0 | serial line record (text: baud rates of line A) | W same length; address ≤ 250, speed in list; PC-line flag is the device's | 24 B (A, B, internal) | 8 B (A..D) |
 // | 8 | 0x01000000 | baud rates of line B, text | read | present | 16 |
 // | 8 | 0x10000000 / 0x20000000 / 0x30000000 | byte orders 4 B / M-Bus+ lengths + UART total 10 B / M-Bus lengths 4 B | W (lengths must sum to the total) | 16 | present |
-// | 8 | 0x40000000 + L | M-Bus telegram of line L, 1 B per item (stream read of L = 0: item catalogue, text) | W, items < catalogue size | lines A, B; 20 items | lines A..D; 14 items |
-// | 8 | 0x60000000 + L | Modbus telegram of line L | W | lines A, B (B empty) | 16 |
+// | 8 | 0x40000000 + L | M-Bus telegram of line L, 1 B per item (stream read of L = 0: item catalogue, text) | W, items < catalogue size | lines A..D (C empty); 20 items | lines A..D (D empty); 14 items |
+// | 8 | 0x60000000 + L | Modbus telegram of line L | W | lines A..D (B empty) | 16 |
 // | 9 | 0 | device settings 40 B (text: display languages) | W 40 B, stored as sent (tick rate and last clock setting too) | T = 1000 | T = 100 |
 // | 9 | 0x40000000 | text encodings, text | read | 2 | 1 |
 // | 11 | 0 | status and battery record 20 B (text: 5 names) | read; write refused 22 (service jumper) | | |

@@ -238,7 +238,7 @@ void installSerialLines(ObjectStore &store, Profile profile)
 {
     installSerialLineRecord(store, profile == Profile::Elvor29 ? 24 : 8);
 
-    // Telegram lists: one list per line the record describes; the older device has no Modbus
+    // Telegram lists: one list per UART of the device; the older device has no Modbus
     // telegrams.
     const QStringList items = profile == Profile::Elvor29 ? publishable : publishable.mid(0, 14);
     const int itemCount = int(items.size());
@@ -246,8 +246,12 @@ void installSerialLines(ObjectStore &store, Profile profile)
     if (profile == Profile::Elvor29) {
         defineRecord(store, 8, 0x40000000, telegram({0, 1, 2, 3, 4}), check, items);
         defineRecord(store, 8, 0x41000000, telegram({5, 6}), check);
+        defineRecord(store, 8, 0x42000000, QByteArray(), check);
+        defineRecord(store, 8, 0x43000000, telegram({17, 18, 19}), check);
         defineRecord(store, 8, 0x60000000, telegram({0, 3, 4, 5, 6, 8, 9, 13}), check);
         defineRecord(store, 8, 0x61000000, QByteArray(), check);
+        defineRecord(store, 8, 0x62000000, telegram({9, 1}), check);
+        defineRecord(store, 8, 0x63000000, telegram({14}), check);
     } else {
         defineRecord(store, 8, 0x40000000, telegram({0, 1, 3, 5, 6}), check, items);
         defineRecord(store, 8, 0x41000000, telegram({0, 9}), check);

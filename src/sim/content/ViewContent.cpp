@@ -48,7 +48,7 @@
 // | 12 | 0x60000000 / 0x64000000 | text: service pages, 2 lines / 1 line per page | 6 pages | 3 pages |
 // | 12 | 0x50000000 | text: configuration pages, 2 lines per page | 8 pages | 4 pages |
 // | 13 | 0x00000000 | text: self-diagnostic messages; write 0 or 1 byte: clear them | | |
-// | 13 | 0x10000000 | bytes: u32 status word: low half the messages' bits, high half the number of clearings | | |
+// | 13 | 0x10000000 | bytes: u32 status word: low half the messages' bits, high half the number of clearings; text: its name | | |
 //
 // Periods of the maxima are calendar months; quarter hours and minutes are aligned to the clock.
 // Times of registers that have recorded nothing yet are 0. Sums, maxima, operating times and

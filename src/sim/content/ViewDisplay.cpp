@@ -99,7 +99,9 @@ void installDisplay(ObjectStore &store, const std::shared_ptr<ViewDevice> &devic
         device->diagnosticsClearedAt = device->now();
         ++device->diagnosticsClears;
     };
-    store.define(kErrors, 0x10000000).read = [device](const ReadArgs &) {
+    store.define(kErrors, 0x10000000).read = [device](const ReadArgs &a) {
+        if (a.stream)
+            return device->text({QStringLiteral("Stavové slovo")});
         QByteArray out;
         viewbytes::appendU32(out, device->statusWord());
         return out;

@@ -12,6 +12,8 @@
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "base/TextRegistry.h"
+#include "config/ui/TDSetMBus.h"
+#include "config/ui/TModBusAdresy.h"
 #include "link/ui/TDHledaniAdres2.h"
 #include "link/ui/TFSetPC.h"
 #include "link/ui/TFSetPCAdvanced.h"
@@ -269,6 +271,14 @@ QList<Row> windows()
          [](Bench &b) -> QWidget * {
              // The first pulse output of the profile: position 3 of an ELVOR 29, 1 of an ELVOR 20.
              auto *w = new TDImpOut(b.commands(), b.shell.link.stationAddress() == 5 ? 0 : 2);
+             w->load();
+             return w;
+         },
+         true},
+        {"TDSetMBus", loadedView<TDSetMBus>(TelegramProtocol::MBus, 0), true},
+        {"TModBusAdresy",
+         [](Bench &b) -> QWidget * {
+             auto *w = new TModBusAdresy(b.commands(), b.settings());
              w->load();
              return w;
          },
