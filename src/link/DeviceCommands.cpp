@@ -77,10 +77,14 @@ private:
 // to a place it has already been, and no transfer may carry more than the device can hold.
 class ContinuationGuard {
 public:
-    ContinuationGuard(quint32 first, qsizetype maxBytes) : maxBytes_(maxBytes) { seen_.insert(first); }
+    // The set is filled only once a transfer goes on past its first block: a one-block read,
+    // the common case, allocates nothing.
+    ContinuationGuard(quint32 first, qsizetype maxBytes) : maxBytes_(maxBytes), first_(first) {}
 
     void checkRead(quint32 next, qsizetype bytesSoFar)
     {
+        if (seen_.isEmpty())
+            seen_.insert(first_);
         if (seen_.contains(next))
             throw LinkError(linkText("PokracovaniSeOpakuje")
                                 .arg(QStringLiteral("0x%1").arg(next, 8, 16, QLatin1Char('0'))));
@@ -106,6 +110,7 @@ public:
 
 private:
     qsizetype maxBytes_;
+    quint32 first_;
     QSet<quint32> seen_;
     quint32 last_ = 0;
     int repeats_ = 0;

@@ -38,7 +38,7 @@ void SimTransport::close()
 void SimTransport::purge()
 {
     // What has not left the line yet is dropped with the buffers, as a port's purge does.
-    settleSent(Clock::now());
+    settleSent();
     sending_.clear();
     rx_.clear();
     arrival_.clear();
@@ -54,7 +54,7 @@ void SimTransport::write(const QByteArray &bytes)
     const Parity parity = settings_.parity;
     Clock::time_point requestEnd{};
     if (timed) {
-        settleSent(Clock::now());
+        settleSent();
         writeStart_ = std::max(Clock::now(), lineFree_);
         requestEnd = writeStart_ + wireTime(bytes.size(), baud, parity);
         lineFree_ = requestEnd;
@@ -79,6 +79,14 @@ void SimTransport::write(const QByteArray &bytes)
         }
         rx_.append(answer.bytes);
     }
+}
+
+void SimTransport::settleSent()
+{
+    if (sending_.empty())
+        return;
+    const Clock::time_point now = Clock::now();
+    settleSent(now);
 }
 
 void SimTransport::settleSent(Clock::time_point now)
@@ -116,7 +124,7 @@ QByteArray SimTransport::read(qsizetype n, int totalTimeoutMs)
         take = std::upper_bound(arrival_.begin(), arrival_.begin() + take, deadline) - arrival_.begin();
         // Wait for the n-th byte, or for the whole timeout when it will not come in time.
         std::this_thread::sleep_until(take == n ? arrival_[size_t(take - 1)] : deadline);
-        settleSent(Clock::now());
+        settleSent();
         arrival_.erase(arrival_.begin(), arrival_.begin() + take);
     }
     QByteArray out = rx_.left(take);
@@ -126,7 +134,7 @@ QByteArray SimTransport::read(qsizetype n, int totalTimeoutMs)
 
 void SimTransport::setRts(bool on)
 {
-    settleSent(Clock::now());
+    settleSent();
     rts_ = on;
     if (options_.lines) {
         options_.lines->rts = on;
@@ -136,7 +144,7 @@ void SimTransport::setRts(bool on)
 
 void SimTransport::setDtr(bool on)
 {
-    settleSent(Clock::now());
+    settleSent();
     dtr_ = on;
     if (options_.lines) {
         options_.lines->dtr = on;

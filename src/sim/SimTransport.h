@@ -76,8 +76,10 @@ private:
         char byte;
         Clock::time_point leaves;   // when its last bit is on the line
     };
-    // Records the request bytes that have left the line by `now` with the lines' present levels.
+    // Records the request bytes that have left the line by `now` (by the clock's present time)
+    // with the lines' present levels.
     void settleSent(Clock::time_point now);
+    void settleSent();
 
     std::shared_ptr<SimBus> bus_;
     SimPortOptions options_;
