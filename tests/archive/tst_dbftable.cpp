@@ -14,10 +14,6 @@
 #include <limits>
 #include <sys/resource.h>
 
-extern "C" {
-#include <paradox.h>
-}
-
 using namespace elvor;
 
 namespace {
@@ -605,41 +601,9 @@ private Q_SLOTS:
         QVERIFY(t.eof());
     }
 
-    void paradoxTableReadsThroughPxlib()
+    void paradoxTableReadsReadOnly()
     {
-        const QString path = dir_.filePath(QStringLiteral("tabulka.db"));
-        {
-            pxdoc_t *doc = PX_new();
-            QVERIFY(doc);
-            pxfield_t *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "fields"));
-            const char *names[] = {"Nazev", "Pocet", "Hodnota", "Datum"};
-            const char types[] = {pxfAlpha, pxfLong, pxfNumber, pxfDate};
-            const int lens[] = {20, 4, 8, 4};
-            for (int i = 0; i < 4; ++i) {
-                f[i].px_fname = static_cast<char *>(doc->malloc(doc, 16, "name"));
-                strcpy(f[i].px_fname, names[i]);
-                f[i].px_ftype = types[i];
-                f[i].px_flen = lens[i];
-                f[i].px_fdc = 0;
-            }
-            if (PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0) {
-                PX_delete(doc);
-                QSKIP("pxlib cannot create a Paradox table here");
-            }
-            char data[36];
-            for (int r = 0; r < 3; ++r) {
-                memset(data, 0, sizeof data);
-                char text[24];
-                snprintf(text, sizeof text, "radek %d", r);
-                PX_put_data_alpha(doc, data, 20, text);
-                PX_put_data_long(doc, data + 20, 4, 10 * r - 5);
-                PX_put_data_double(doc, data + 24, 8, r * 0.25);
-                PX_put_data_long(doc, data + 32, 4, int(QDate(2024, 3, 1 + r).toJulianDay() - 1721425));
-                QVERIFY(PX_put_record(doc, data) >= 0);
-            }
-            PX_close(doc);
-            PX_delete(doc);
-        }
+        const QString path = QStringLiteral(ELVOR_TEST_DATA "/paradox/tabulka.db");
         DbfTable t;
         t.open(path);
         QVERIFY(t.isReadOnly());
