@@ -293,6 +293,59 @@ private Q_SLOTS:
         QCOMPARE(t.asInteger(2), 4242);
     }
 
+    void rowMarkedDeletedByAnotherProgramStaysHidden()
+    {
+        // Another program marks rows with '*' and leaves our header's flag alone.
+        const QString path = dir_.filePath(QStringLiteral("foreignmark.dbf"));
+        writeTypedTable(path);
+        const DbfHeader header = DbfHeader::parse(readFile(path), path);
+        QVERIFY(!header.hasDeleted);
+        const auto markDeleted = [&](qint64 physical) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(header.headerLength + physical * header.recordLength));
+            QCOMPARE(f.write("*", 1), 1);
+        };
+        const auto seen = [](DbfTable &t) {
+            QList<qint32> values;
+            for (t.first(); !t.eof(); t.next())
+                values.append(t.asInteger(2));
+            return values;
+        };
+
+        // A table that has no mark when it is opened, then rows appended and one of them marked.
+        DbfTable viewer;
+        viewer.open(path, DbfTable::OpenMode::ReadOnly);
+        QCOMPARE(viewer.rowCount(), typedRows().size());
+        DbfTable writer;
+        writer.open(path);
+        for (qint32 v : {101, 102}) {
+            writer.append();
+            writer.setInteger(2, v);
+            writer.post();
+        }
+        markDeleted(typedRows().size());
+        viewer.refresh();
+        QCOMPARE(viewer.rowCount(), typedRows().size() + 1);
+        viewer.last();
+        QCOMPARE(viewer.asInteger(2), 102);
+
+        // Opened again with an old row marked: neither row is shown, not even in bulk reads.
+        markDeleted(1);
+        DbfTable again;
+        again.open(path, DbfTable::OpenMode::ReadOnly);
+        QList<qint32> expected;
+        for (int i = 0; i < typedRows().size(); ++i)
+            if (i != 1)
+                expected.append(typedRows().at(i).i);
+        expected.append(102);
+        QCOMPARE(seen(again), expected);
+        QByteArray records;
+        QCOMPARE(again.readRecords(0, 100, records), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY(records.at(qsizetype(i) * again.recordLength()) != '*');
+    }
+
     void indexOrdersAscendingAndRefusesADuplicateKey()
     {
         const QString path = dir_.filePath(QStringLiteral("temp20.dbf"));

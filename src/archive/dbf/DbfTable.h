@@ -146,6 +146,7 @@ private:
     void readHeader();
     qint64 readPhysical(qint64 first, qint64 count, char *out) const;
     void rebuildOrder();
+    bool scanRows(qint64 from);
     void loadCurrent();
     void requireOpen() const;
     void requireWritable() const;
