@@ -59,4 +59,16 @@ void setFieldString(const DbfField &f, char *record, const QString &value, int c
 void setFieldDateTime(const DbfField &f, char *record, const QDateTime &value, int codePage);   // invalid: null
 void setFieldNull(const DbfField &f, char *record);
 
+// Whether a field's value can be typed in (the viewer's grid): memo, currency and unknown fields
+// cannot.
+bool fieldIsEditable(const DbfField &f);
+// A value typed by the user, checked strictly by the field's type, where the writers above are
+// lenient: a float in general or exponent form with a point, a comma or the form's decimal
+// point ("NAN", "INF" too); an integer as whole digits within the 32-bit range; a date or
+// date-time in the form's pattern, "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy" or ISO; a
+// logical as T, F, A, N, Y or 1, 0; a string within the field's width and code page. An empty
+// text makes a date, date-time or logical field null. Throws TableError with a message that
+// names the value, the field and what the field takes; the record is then unchanged.
+void setFieldEditText(const DbfField &f, char *record, const QString &text, int codePage, const TextForm &form);
+
 } // namespace elvor

@@ -548,6 +548,12 @@ void DbfTable::setNull(int field)
     setFieldNull(header_.fields.at(field), rec);
 }
 
+void DbfTable::setEditText(int field, const QString &text, const TextForm &form)
+{
+    char *rec = writableRecord(field);
+    setFieldEditText(header_.fields.at(field), rec, text, header_.codePage, form);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -640,7 +646,11 @@ void DbfTable::post()
                 keySet_.insert(std::upper_bound(keySet_.begin(), keySet_.end(), key), key);
             }
         }
+        // The row in one write, then the date of the last change: the row count stays as it is
+        // on disk (another handle may have appended since this one read it).
         writeAt(header_.headerLength + physical * header_.recordLength, editBuffer_.constData(), header_.recordLength);
+        const QByteArray date = DbfHeader::encodeUpdate(QDate::currentDate(), 0).left(DbfHeader::kRowCountOffset - DbfHeader::kUpdateOffset);
+        writeAt(DbfHeader::kUpdateOffset, date.constData(), date.size());
         current_ = editBuffer_;
         state_ = State::Browse;
         editBuffer_.clear();

@@ -96,6 +96,8 @@ public:
     void setString(int field, const QString &value);
     void setDateTime(int field, const QDateTime &value);   // invalid: null
     void setNull(int field);
+    // A value typed by the user, checked strictly by the field's type (setFieldEditText).
+    void setEditText(int field, const QString &text, const TextForm &form = TextForm());
 
     // Changing rows.
     State state() const { return state_; }
