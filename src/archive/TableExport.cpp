@@ -29,6 +29,7 @@ namespace {
 constexpr qint64 kFlushAt = 1 << 20;
 constexpr int kRowsPerRead = 2048;
 constexpr qint64 kXlsMaxRows = 65535;
+constexpr int kXlsMaxColumns = 256;   // A to IV: a cell beyond makes readers refuse the whole file
 
 QByteArray encodeFor(const QString &text, int codePage)
 {
@@ -325,7 +326,11 @@ ExportResult exportTableToXls(const DbfTable &table, const QString &path, const 
 {
     AtomicOutput out(path);
     BiffWriter biff(out);
-    const int fieldCount = std::min(table.fieldCount(), 65535);
+    ExportResult result;
+    result.columnsInTable = table.fieldCount();
+    const int fieldCount = std::min(table.fieldCount(), kXlsMaxColumns);
+    result.columnsWritten = fieldCount;
+    result.columnsTruncated = fieldCount < result.columnsInTable;
     std::vector<DbfField> fields;
     for (int f = 0; f < fieldCount; ++f)
         fields.push_back(table.field(f));
@@ -338,7 +343,6 @@ ExportResult exportTableToXls(const DbfTable &table, const QString &path, const 
     const DateTimePattern datePattern(form.dateFormat);
     std::vector<char> text(static_cast<size_t>(std::max({kMaxNumberText, dateTimePattern.maxLength(), datePattern.maxLength()}) + 16));
 
-    ExportResult result;
     result.rowsInTable = table.rowCount();
     const qint64 rows = std::min(result.rowsInTable, kXlsMaxRows);
     result.truncated = result.rowsInTable > rows;
@@ -422,14 +426,15 @@ bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int 
 {
     AtomicOutput out(path);
     BiffWriter biff(out);
-    int columns = 0;
+    int widest = 0;
     for (const QStringList &row : grid)
-        columns = std::max(columns, int(row.size()));
+        widest = std::max(widest, int(row.size()));
+    const int columns = std::min(widest, kXlsMaxColumns);
     biff.begin(columns, 0);
     const qsizetype rows = std::min<qsizetype>(grid.size(), kXlsMaxRows + 1);
     for (qsizetype r = 0; r < rows; ++r) {
         const QStringList &row = grid.at(r);
-        for (qsizetype c = 0; c < std::min<qsizetype>(row.size(), 65535); ++c) {
+        for (qsizetype c = 0; c < std::min<qsizetype>(row.size(), columns); ++c) {
             const QByteArray bytes = encodeFor(row.at(c), codePage);
             biff.label(quint16(r), quint16(c), bytes.constData(), int(bytes.size()));
         }
@@ -437,7 +442,7 @@ bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int 
     }
     biff.end();
     out.commit();
-    return grid.size() > rows;
+    return grid.size() > rows || widest > columns;
 }
 
 } // namespace elvor

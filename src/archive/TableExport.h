@@ -10,12 +10,16 @@
 
 namespace elvor {
 
-// What an export wrote. An XLS worksheet holds at most 65535 data rows: a larger table is
-// written up to that row and truncated is set, so that the caller can tell the user.
+// What an export wrote. An XLS worksheet holds at most 65535 data rows and 256 columns: a larger
+// table is written up to that row (truncated set) and that column (columnsTruncated set), so
+// that the caller can tell the user.
 struct ExportResult {
     qint64 rowsInTable = 0;
     qint64 rowsWritten = 0;
     bool truncated = false;
+    int columnsInTable = 0;
+    int columnsWritten = 0;
+    bool columnsTruncated = false;
 };
 
 using ExportProgress = std::function<void(qint64 done, qint64 total)>;
@@ -41,8 +45,8 @@ ExportResult exportTableToXls(const DbfTable &table, const QString &path,
 ExportResult exportTable(const DbfTable &table, const QString &path, char separator,
                          const TextForm &form = TextForm(), const ExportProgress &progress = {});
 
-// A grid of texts as a worksheet of labels (rows 0 to at most 65535), without a code page
-// record. Returns whether rows were left out.
+// A grid of texts as a worksheet of labels (rows 0 to at most 65535, columns 0 to at most 255),
+// without a code page record. Returns whether rows or columns were left out.
 bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int codePage = 1250);
 
 } // namespace elvor

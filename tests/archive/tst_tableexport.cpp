@@ -220,6 +220,58 @@ private Q_SLOTS:
         QCOMPARE(bytes.mid(bytes.size() - 4 - 13, 13), QByteArray::fromHex("02000900ffff0000000000ffff"));
     }
 
+    void xlsOfMoreThan256FieldsKeepsTheFirst256()
+    {
+        // A worksheet has 256 columns; a cell beyond them made the whole file unreadable.
+        const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
+        QVector<FieldDef> fields;
+        for (int i = 1; i <= 300; ++i)
+            fields.append(FieldDef::integerField(QStringLiteral("P%1").arg(i)));
+        DbfTable::create(table, fields);
+        {
+            DbfTable t;
+            t.open(table);
+            t.append();
+            for (int i = 0; i < 300; ++i)
+                t.setInteger(i, i + 1);
+            t.post();
+        }
+        DbfTable t;
+        t.open(table, DbfTable::OpenMode::ReadOnly);
+        const QString xls = dir_.filePath(QStringLiteral("wide.xls"));
+        const ExportResult r = exportTableToXls(t, xls);
+        QCOMPARE(r.columnsInTable, 300);
+        QCOMPARE(r.columnsWritten, 256);
+        QVERIFY(r.columnsTruncated);
+        QVERIFY(!r.truncated);
+        QString why;
+        bool available = false;
+        const QJsonObject sheet = testing::readWithXlrd(xls, &why, &available);
+        if (!available)
+            QSKIP(qPrintable(QStringLiteral("xlrd check skipped: ") + why));
+        QVERIFY2(!sheet.isEmpty(), qPrintable(why));
+        QCOMPARE(sheet.value(u"ncols").toInt(), 256);
+        const QJsonArray cells = sheet.value(u"cells").toArray();
+        QCOMPARE(cells.at(0).toArray().at(255).toArray().at(1).toString(), QStringLiteral("P256"));
+        QCOMPARE(cells.at(1).toArray().at(255).toArray().at(1).toDouble(), 256.0);
+    }
+
+    void gridOfMoreThan256ColumnsKeepsTheFirst256()
+    {
+        const QString xls = dir_.filePath(QStringLiteral("widegrid.xls"));
+        QStringList row;
+        for (int i = 0; i < 260; ++i)
+            row.append(QString::number(i));
+        QVERIFY(exportGridToXls({row}, xls));   // something was left out
+        QString why;
+        bool available = false;
+        const QJsonObject sheet = testing::readWithXlrd(xls, &why, &available);
+        if (!available)
+            QSKIP(qPrintable(QStringLiteral("xlrd check skipped: ") + why));
+        QVERIFY2(!sheet.isEmpty(), qPrintable(why));
+        QCOMPARE(sheet.value(u"ncols").toInt(), 256);
+    }
+
     void gridExportWritesLabelsOnly()
     {
         const QString xls = dir_.filePath(QStringLiteral("grid.xls"));

@@ -1,6 +1,7 @@
 #include "cli/TableCommand.h"
 
 #include "archive/PythonReaders.h"
+#include "archive/dbf/DbfTable.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,18 @@ private Q_SLOTS:
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("rows=65535\n"));
         QVERIFY2(r.err.contains(QStringLiteral("only the first 65535 of 65536 rows")), qPrintable(r.err));
+    }
+
+    void xlsExportTellsWhenFieldsAreLeftOut()
+    {
+        const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
+        QVector<FieldDef> fields;
+        for (int i = 1; i <= 257; ++i)
+            fields.append(FieldDef::integerField(QStringLiteral("N%1").arg(i)));
+        DbfTable::create(table, fields);
+        const Run r = run({QStringLiteral("export"), table, dir_.filePath(QStringLiteral("wide.xls"))});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("only the first 256 of 257 fields")), qPrintable(r.err));
     }
 
     void badUseAndFailures_data()
