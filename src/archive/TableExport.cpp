@@ -106,13 +106,19 @@ private:
 
 // ----- CSV ----------------------------------------------------------------------------------
 
-// A cell written at the end of the output: the first "," becomes ".", and a text that then
-// holds the separator, a quote or a line break is quoted with its quotes doubled.
-inline size_t finishCsvCell(char *cell, size_t n, char separator, bool scan)
+enum class CsvCell {
+    Number,   // digits, sign, point, exponent: written as they are
+    Value,    // the first "," becomes "." (a decimal comma), then quoted when needed
+    Name,     // a field name: never changed, quoted when needed
+};
+
+// A cell written at the end of the output: a text that holds the separator, a quote or a line
+// break is quoted with its quotes doubled, so that columns never shift.
+inline size_t finishCsvCell(char *cell, size_t n, char separator, CsvCell kind)
 {
-    if (scan) {
+    if (kind != CsvCell::Number) {
         bool quote = false;
-        bool commaSeen = false;
+        bool commaSeen = kind == CsvCell::Name;
         for (size_t i = 0; i < n; ++i) {
             char &c = cell[i];
             if (c == ',' && !commaSeen) {
@@ -168,7 +174,7 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
         const QByteArray name = encodeFor(f.name, table.codePage());
         char *cell = out.tail(2 * size_t(name.size()) + 3);
         std::memcpy(cell, name.constData(), size_t(name.size()));
-        out.grew(finishCsvCell(cell, size_t(name.size()), separator, true));
+        out.grew(finishCsvCell(cell, size_t(name.size()), separator, CsvCell::Name));
     }
     out.append("\r\n", 2);
 
@@ -189,15 +195,15 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
             for (const DbfField &f : fields) {
                 char *c = base + used;
                 size_t n = 0;
-                bool scan = true;
+                CsvCell kind = CsvCell::Value;
                 switch (f.type) {
                 case FieldType::Float: case FieldType::Currency:
                     n = size_t(writeGeneralNumber(DbfTable::fieldFloat(f, rec), '.', c));
-                    scan = false;   // digits, sign, point and exponent only
+                    kind = CsvCell::Number;
                     break;
                 case FieldType::Integer:
                     n = size_t(writeInteger(qFromLittleEndian<qint32>(rec + f.offset), c));
-                    scan = false;
+                    kind = CsvCell::Number;
                     break;
                 case FieldType::String: case FieldType::Numeric: {
                     const char *d = rec + f.offset;
@@ -233,7 +239,7 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
                 default:
                     break;
                 }
-                used += finishCsvCell(c, n, separator, scan);
+                used += finishCsvCell(c, n, separator, kind);
             }
             base[used++] = '\r';
             base[used++] = '\n';

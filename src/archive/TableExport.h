@@ -28,10 +28,10 @@ using ExportProgress = std::function<void(qint64 done, qint64 total)>;
 char csvSeparator(int index);
 
 // CSV: a header line of the field names, then one line per row; each field is followed by the
-// separator (so it also ends the line) and lines end with CR LF. In every field's text the
-// first "," becomes "." (a decimal comma becomes a point). A field that then still holds the
-// separator, a double quote or a line break is quoted, its quotes doubled, so columns never
-// shift. Texts stay in the table's code page. The file is written through a temporary file
+// separator (so it also ends the line) and lines end with CR LF. In every value's text the
+// first "," becomes "." (a decimal comma becomes a point); field names stay as they are. A name
+// or value that then holds the separator, a double quote or a line break is quoted, its quotes
+// doubled, so columns never shift. Texts stay in the table's code page. The file is written through a temporary file
 // and replaces the target only when complete.
 ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char separator,
                               const TextForm &form = TextForm(), const ExportProgress &progress = {});

@@ -101,6 +101,31 @@ private Q_SLOTS:
         QCOMPARE(readFile(csv), header + line);
     }
 
+    // Field names are written as they are (no comma becomes a point); one that holds the
+    // separator or a quote is quoted like a value.
+    void csvHeaderKeepsEveryFieldName_data()
+    {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("comma") << ',' << QByteArray("\"Qn1,m3\",Tlak;kPa,\"a\"\"b\",\r\n");
+        QTest::newRow("semicolon") << ';' << QByteArray("Qn1,m3;\"Tlak;kPa\";\"a\"\"b\";\r\n");
+        QTest::newRow("tab") << '\t' << QByteArray("Qn1,m3\tTlak;kPa\t\"a\"\"b\"\t\r\n");
+    }
+
+    void csvHeaderKeepsEveryFieldName()
+    {
+        QFETCH(char, separator);
+        QFETCH(QByteArray, header);
+        const QString table = dir_.filePath(QStringLiteral("names.dbf"));
+        const QString csv = dir_.filePath(QStringLiteral("names.csv"));
+        DbfTable::create(table, {FieldDef::floatField(QStringLiteral("Qn1,m3")), FieldDef::floatField(QStringLiteral("Tlak;kPa")),
+                                 FieldDef::floatField(QStringLiteral("a\"b"))});
+        DbfTable t;
+        t.open(table, DbfTable::OpenMode::ReadOnly);
+        exportTableToCsv(t, csv, separator);
+        QCOMPARE(readFile(csv), header);
+    }
+
     void csvOfATableWithDeletedRowsHasTheRemainingRows()
     {
         const QString table = dir_.filePath(QStringLiteral("t.dbf"));
