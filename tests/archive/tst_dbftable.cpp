@@ -654,6 +654,53 @@ private Q_SLOTS:
         QVERIFY(t.eof());
     }
 
+    // Tables of DOS programs carry their code page in byte 29; their texts are read in it and
+    // what is written into them goes back in it.
+    void dosCodePageTablesReadByTheirMark_data()
+    {
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("codePage");
+        QTest::newRow("0x64 852") << 0x64 << QByteArray("M\xd8\xfdidlo \x9f" "erpadla") << QStringLiteral("Měřidlo čerpadla") << 852;
+        QTest::newRow("0x01 437") << 0x01 << QByteArray("Gr\x94\xe1" "e M\x81ller") << QStringLiteral("Größe Müller") << 437;
+        QTest::newRow("0x02 850") << 0x02 << QByteArray("\xa5" "and\xa3 \x9bre") << QStringLiteral("Ñandú øre") << 850;
+        QTest::newRow("0x65 866") << 0x65 << QByteArray("\x91\xe7\xf1\xe2\xe7\xa8\xaa \xa3\xa0\xa7\xa0") << QStringLiteral("Счётчик газа") << 866;
+        QTest::newRow("0xC8 1250") << 0xC8 << QByteArray("M\xec\xf8idlo \xe8" "erpadla") << QStringLiteral("Měřidlo čerpadla") << 1250;
+    }
+
+    void dosCodePageTablesReadByTheirMark()
+    {
+        QFETCH(int, mark);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        QFETCH(int, codePage);
+        // dBASE III: one character field of 20, one row.
+        QByteArray h(32, '\0');
+        h[0] = 0x03;
+        h[1] = 124; h[2] = 5; h[3] = 6;
+        qToLittleEndian<quint32>(1, h.data() + 4);
+        qToLittleEndian<quint16>(quint16(32 + 32 + 1), h.data() + 8);
+        qToLittleEndian<quint16>(21, h.data() + 10);
+        h[29] = char(mark);
+        QByteArray d(32, '\0');
+        memcpy(d.data(), "NAZEV", 5);
+        d[11] = 'C';
+        d[16] = 20;
+        h += d + '\r' + ' ' + stored + QByteArray(20 - stored.size(), ' ') + char(0x1A);
+        const QString path = dir_.filePath(QStringLiteral("dos.dbf"));
+        writeFile(path, h);
+        DbfTable t;
+        t.open(path);
+        QCOMPARE(t.codePage(), codePage);
+        QCOMPARE(t.asString(0), text);
+        t.append();
+        t.setString(0, text);
+        t.post();
+        t.close();
+        QCOMPARE(readFile(path).mid(65 + 21 + 1, stored.size()), stored);
+    }
+
     void paradoxTableReadsReadOnly()
     {
         const QString path = QStringLiteral(ELVOR_TEST_DATA "/paradox/tabulka.db");

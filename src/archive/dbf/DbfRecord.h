@@ -28,7 +28,8 @@ namespace elvor {
 // Day 0 of the float form of a date-time (30 December 1899) as a Julian day.
 constexpr qint64 kJulianDayOf18991230 = 2415019;
 
-// Text in a table's code page (1250, 1251, or 1252 for tables marked so by other programs).
+// Text in a table's code page: 1250, 1251, the DOS code pages 437, 850, 852 and 866, or 1252,
+// as tables of other programs are marked.
 QString decodeTableText(const QByteArray &bytes, int codePage);
 QByteArray encodeTableText(const QString &text, int codePage);
 
