@@ -40,4 +40,21 @@ inline void visitTable(elvor::DbfTable &table)
     require(records.size() == qint64(read) * table.recordLength(), "bulk read size differs from its count");
 }
 
+// The input as a table file of the given name, opened read-only and visited; then the target's
+// own steps and a refresh. A malformed table may only raise TableError.
+template <typename Steps>
+void fuzzTable(const uint8_t *data, size_t size, const char *fileName, Steps steps)
+{
+    const QString path = scratchFile(fileName);
+    writeFile(path, reinterpret_cast<const char *>(data), qint64(size));
+    try {
+        elvor::DbfTable table;
+        table.open(path, elvor::DbfTable::OpenMode::ReadOnly);
+        visitTable(table);
+        steps(table);
+        table.refresh();
+    } catch (const elvor::TableError &) {
+    }
+}
+
 } // namespace fuzzing

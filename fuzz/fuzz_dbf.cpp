@@ -8,19 +8,12 @@ using namespace elvor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzzing::scratchFile("fuzz.dbf");
-    fuzzing::writeFile(path, reinterpret_cast<const char *>(data), qint64(size));
-    try {
-        DbfTable table;
-        table.open(path, DbfTable::OpenMode::ReadOnly);
-        fuzzing::visitTable(table);
+    fuzzing::fuzzTable(data, size, "fuzz.dbf", [](DbfTable &table) {
         if (const std::optional<IndexDef> index = table.indexDef()) {
             table.setIndex(index->name.isEmpty() ? index->field : index->name);
             fuzzing::require(fuzzing::visitForwards(table) == table.rowCount(), "a loop in index order missed rows");
             table.setIndex(QString());
         }
-        table.refresh();
-    } catch (const TableError &) {
-    }
+    });
     return 0;
 }

@@ -9,17 +9,10 @@ using namespace elvor;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzzing::scratchFile("fuzz.db");
-    fuzzing::writeFile(path, reinterpret_cast<const char *>(data), qint64(size));
-    try {
-        DbfTable table;
-        table.open(path, DbfTable::OpenMode::ReadOnly);
+    fuzzing::fuzzTable(data, size, "fuzz.db", [size](DbfTable &table) {
         fuzzing::require(table.isReadOnly(), "a Paradox table opened for writing");
         // Every row the reader keeps came out of a block of the file.
         fuzzing::require(table.rowCount() <= qint64(size), "more rows than the file has bytes");
-        fuzzing::visitTable(table);
-        table.refresh();
-    } catch (const TableError &) {
-    }
+    });
     return 0;
 }

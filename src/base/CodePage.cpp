@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <array>
+#include <iterator>
+
 namespace elvor {
 namespace {
 
@@ -118,44 +121,35 @@ const char16_t kCp866[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
 
-const char16_t *upperHalf(int codePage)
+struct Page {
+    int codePage;
+    const char16_t *upper;
+};
+const Page kPages[] = {{1250, kCp1250}, {1251, kCp1251}, {437, kCp437}, {850, kCp850}, {852, kCp852}, {866, kCp866}};
+constexpr size_t kPageCount = std::size(kPages);
+
+// The index into kPages; any other number is 1250.
+size_t pageIndex(int codePage)
 {
-    switch (codePage) {
-    case 1251: return kCp1251;
-    case 437: return kCp437;
-    case 850: return kCp850;
-    case 852: return kCp852;
-    case 866: return kCp866;
-    default: return kCp1250;
-    }
+    for (size_t i = 0; i < kPageCount; ++i)
+        if (kPages[i].codePage == codePage)
+            return i;
+    return 0;
 }
 
-QHash<char16_t, char> reverseOf(int codePage)
-{
-    QHash<char16_t, char> map;
-    const char16_t *upper = upperHalf(codePage);
-    for (int i = 0; i < 128; ++i)
-        if (upper[i] != 0xFFFD)
-            map.insert(upper[i], static_cast<char>(0x80 + i));
-    return map;
-}
+const char16_t *upperHalf(int codePage) { return kPages[pageIndex(codePage)].upper; }
 
 const QHash<char16_t, char> &reverseMap(int codePage)
 {
-    static const QHash<char16_t, char> to1250 = reverseOf(1250);
-    static const QHash<char16_t, char> to1251 = reverseOf(1251);
-    static const QHash<char16_t, char> to437 = reverseOf(437);
-    static const QHash<char16_t, char> to850 = reverseOf(850);
-    static const QHash<char16_t, char> to852 = reverseOf(852);
-    static const QHash<char16_t, char> to866 = reverseOf(866);
-    switch (codePage) {
-    case 1251: return to1251;
-    case 437: return to437;
-    case 850: return to850;
-    case 852: return to852;
-    case 866: return to866;
-    default: return to1250;
-    }
+    static const std::array<QHash<char16_t, char>, kPageCount> maps = [] {
+        std::array<QHash<char16_t, char>, kPageCount> all;
+        for (size_t p = 0; p < kPageCount; ++p)
+            for (int i = 0; i < 128; ++i)
+                if (kPages[p].upper[i] != 0xFFFD)
+                    all[p].insert(kPages[p].upper[i], static_cast<char>(0x80 + i));
+        return all;
+    }();
+    return maps[pageIndex(codePage)];
 }
 
 } // namespace
