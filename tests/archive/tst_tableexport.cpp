@@ -1,5 +1,6 @@
 #include "archive/PythonReaders.h"
 #include "archive/TableExport.h"
+#include "archive/ViewerFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,18 +250,7 @@ private Q_SLOTS:
     {
         // A worksheet has 256 columns; a cell beyond them made the whole file unreadable.
         const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
-        QVector<FieldDef> fields;
-        for (int i = 1; i <= 300; ++i)
-            fields.append(FieldDef::integerField(QStringLiteral("P%1").arg(i)));
-        DbfTable::create(table, fields);
-        {
-            DbfTable t;
-            t.open(table);
-            t.append();
-            for (int i = 0; i < 300; ++i)
-                t.setInteger(i, i + 1);
-            t.post();
-        }
+        testing::writeWideTable(table, 300);
         DbfTable t;
         t.open(table, DbfTable::OpenMode::ReadOnly);
         const QString xls = dir_.filePath(QStringLiteral("wide.xls"));
@@ -277,7 +267,7 @@ private Q_SLOTS:
         QVERIFY2(!sheet.isEmpty(), qPrintable(why));
         QCOMPARE(sheet.value(u"ncols").toInt(), 256);
         const QJsonArray cells = sheet.value(u"cells").toArray();
-        QCOMPARE(cells.at(0).toArray().at(255).toArray().at(1).toString(), QStringLiteral("P256"));
+        QCOMPARE(cells.at(0).toArray().at(255).toArray().at(1).toString(), QStringLiteral("N256"));
         QCOMPARE(cells.at(1).toArray().at(255).toArray().at(1).toDouble(), 256.0);
     }
 

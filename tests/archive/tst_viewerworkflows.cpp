@@ -234,10 +234,7 @@ void TestViewerWorkflows::failedExportPassesOnAndEndsTheProgress()
 
 void TestViewerWorkflows::xlsOfAWideTableWarnsOfTheFieldsLeftOut()
 {
-    QVector<FieldDef> fields;
-    for (int i = 1; i <= 260; ++i)
-        fields.append(FieldDef::floatField(QStringLiteral("F%1").arg(i)));
-    DbfTable::create(path_, fields);
+    testing::writeWideTable(path_, 260);
     model_->openTable(path_);
     prompter_.fileNames = {dir_->filePath(QStringLiteral("wide.csv")), dir_->filePath(QStringLiteral("wide.xls"))};
     workflows().exportTable(0);

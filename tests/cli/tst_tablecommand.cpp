@@ -1,7 +1,7 @@
 #include "cli/TableCommand.h"
 
 #include "archive/PythonReaders.h"
-#include "archive/dbf/DbfTable.h"
+#include "archive/ViewerFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,10 +82,7 @@ private Q_SLOTS:
     void xlsExportTellsWhenFieldsAreLeftOut()
     {
         const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
-        QVector<FieldDef> fields;
-        for (int i = 1; i <= 257; ++i)
-            fields.append(FieldDef::integerField(QStringLiteral("N%1").arg(i)));
-        DbfTable::create(table, fields);
+        testing::writeWideTable(table, 257);
         const Run r = run({QStringLiteral("export"), table, dir_.filePath(QStringLiteral("wide.xls"))});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.contains(QStringLiteral("only the first 256 of 257 fields")), qPrintable(r.err));
