@@ -23,6 +23,9 @@ const elvor::TextRegistration texts{
     {"Databaze", "XlsOrezano",
      "Soubor XLS pojme nejvýše 65535 řádků dat: uloženo prvních %d z %d záznamů, "
      "zbývající záznamy v souboru nejsou."},
+    // And at column 256.
+    {"Databaze", "XlsOrezanoSloupce",
+     "Soubor XLS pojme nejvýše 256 sloupců: uloženo prvních %d z %d polí, zbývající pole v souboru nejsou."},
     {"DbfErase", "Caption", "Odstranění záznamů z databaze"},
     {"DbfErase", "Odstranit", "&Odstranit"},
     {"DbfErase", "Str5", "Ostranění záznamů z databáze"},
@@ -136,10 +139,14 @@ QString DatabaseViewerLogic::exportProgressCaption(bool xls)
 
 QString DatabaseViewerLogic::truncationMessage(const ExportResult &result)
 {
-    if (!result.truncated)
-        return {};
-    return formatText(text("Databaze", "XlsOrezano"),
-                      {QString::number(result.rowsWritten), QString::number(result.rowsInTable)});
+    QStringList cut;
+    if (result.truncated)
+        cut.append(formatText(text("Databaze", "XlsOrezano"),
+                              {QString::number(result.rowsWritten), QString::number(result.rowsInTable)}));
+    if (result.columnsTruncated)
+        cut.append(formatText(text("Databaze", "XlsOrezanoSloupce"),
+                              {QString::number(result.columnsWritten), QString::number(result.columnsInTable)}));
+    return cut.join(u'\n');
 }
 
 QString DatabaseViewerLogic::openDialogTitle()

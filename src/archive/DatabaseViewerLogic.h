@@ -40,7 +40,8 @@ public:
     static bool isXlsName(const QString &path);
     // The progress caption: "Převod do CSV" or "Převod do XLS".
     static QString exportProgressCaption(bool xls);
-    // The warning after an XLS export that could not hold every row; empty when nothing was cut.
+    // The warning after an XLS export that could not hold every row or every field; empty when
+    // nothing was cut.
     static QString truncationMessage(const ExportResult &result);
 
     // The open dialog of the menu command.

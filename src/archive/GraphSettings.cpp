@@ -1,6 +1,7 @@
 #include "archive/GraphSettings.h"
 
 #include "archive/IniText.h"
+#include "archive/PeriodSelection.h"
 #include "archive/dbf/TableError.h"
 
 #include <QFileInfo>
@@ -91,7 +92,7 @@ GraphSettings GraphSettings::load(const QString &dbgPath)
     g.year = std::clamp(ini.intValue(cas, QStringLiteral("Year"), 2000), 1900, 9999);
     g.month = std::clamp(ini.intValue(cas, QStringLiteral("Month"), 1), 1, 12);
     g.day = std::clamp(ini.intValue(cas, QStringLiteral("Day"), 1), 1, 31);
-    g.week = std::clamp(ini.intValue(cas, QStringLiteral("Week"), 1), 1, 53);
+    g.week = std::clamp(ini.intValue(cas, QStringLiteral("Week"), 1), 1, PeriodSelection::weekCount(g.year));
     g.showLegend = ini.boolValue(cas, QStringLiteral("ZobrazitLegendu"), false);
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime s = parseDateTime(ini.value(cas, QStringLiteral("DateTimeStart")));

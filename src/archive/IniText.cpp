@@ -7,6 +7,24 @@
 
 namespace elvor::archive {
 
+namespace {
+
+// A key as it is written: as it stands, or in double quotes (its quotes doubled) when it would
+// otherwise read back as something else: one that holds "=", starts as a comment, a section or a
+// quoted key does, or has blanks at either end. Field names are such keys; the original program
+// never wrote them in quotes, and a file of it has none.
+QString quotedKey(const QString &key)
+{
+    if (!key.contains(u'=') && !key.startsWith(u';') && !key.startsWith(u'[') && !key.startsWith(u'"')
+        && key == key.trimmed() && !key.isEmpty())
+        return key;
+    QString quoted = key;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
 IniText IniText::fromFile(const QString &path)
 {
     QFile file(path);
@@ -35,10 +53,32 @@ IniText IniText::fromBytes(const QByteArray &bytes)
             }
             continue;
         }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0)
+        QString key;
+        qsizetype eq = -1;
+        if (line.startsWith(u'"')) {
+            // A quoted key (see quotedKey): its quotes doubled inside, "=" after it.
+            qsizetype i = 1;
+            for (; i < line.size(); ++i) {
+                if (line.at(i) != u'"') {
+                    key += line.at(i);
+                } else if (i + 1 < line.size() && line.at(i + 1) == u'"') {
+                    key += u'"';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            eq = line.indexOf(u'=', i + 1);
+            if (i >= line.size() || eq < 0 || !line.mid(i + 1, eq - i - 1).trimmed().isEmpty())
+                continue;
+        } else {
+            eq = line.indexOf(u'=');
+            if (eq <= 0)
+                continue;
+            key = line.left(eq).trimmed();
+        }
+        if (!current)
             continue;
-        const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         bool replaced = false;
         for (Entry &e : current->entries)
@@ -58,7 +98,7 @@ QByteArray IniText::toBytes() const
     for (const Section &s : sections_) {
         text += u'[' + s.name + u"]\r\n";
         for (const Entry &e : s.entries)
-            text += e.key + u'=' + e.value + u"\r\n";
+            text += quotedKey(e.key) + u'=' + e.value + u"\r\n";
         text += u"\r\n";
     }
     const QByteArray cp = encodeCodePage(text, 1250);

@@ -8,9 +8,10 @@ namespace elvor::archive {
 
 // The INI-style text of the companion files of a table (".lbg", ".dbg"): sections in square
 // brackets and key=value lines. Section and key names match ignoring letter case; a missing
-// key gives the caller's default. Read in code page 1250 unless the file starts with a UTF-8
-// byte-order mark; written in 1250, or in UTF-8 with the mark when a text needs characters
-// 1250 does not have.
+// key gives the caller's default. A key that holds "=", starts with ";", "[" or a quote, or has
+// blanks at its ends, is written in double quotes and read back from them. Read in code page
+// 1250 unless the file starts with a UTF-8 byte-order mark; written in 1250, or in UTF-8 with
+// the mark when a text needs characters 1250 does not have.
 class IniText {
 public:
     static IniText fromFile(const QString &path);   // a missing or unreadable file: empty

@@ -35,6 +35,11 @@ int PeriodSelection::weekOf(const QDate &date)
     return int((a + jan1.daysTo(date)) / 7 + 1);
 }
 
+int PeriodSelection::weekCount(int year)
+{
+    return weekOf(QDate(year, 12, 31));
+}
+
 QDate PeriodSelection::weekStart(int year, int week)
 {
     const QDate jan1(year, 1, 1);
@@ -91,7 +96,7 @@ void PeriodSelection::setKind(Kind kind)
     kind_ = std::clamp(kind, Day, All);
     if (kind_ == Week && start_.isValid()) {
         year_ = std::clamp(start_.date().year(), kMinYear, kMaxYear);
-        week_ = std::clamp(weekOf(start_.date()), 1, 53);
+        week_ = weekOf(start_.date());
     }
     apply();
 }
@@ -121,7 +126,7 @@ void PeriodSelection::setDay(int day)
 
 void PeriodSelection::setWeek(int week)
 {
-    week_ = std::clamp(week, 1, 53);
+    week_ = week;
     apply();
 }
 
@@ -144,7 +149,7 @@ void PeriodSelection::setToday(const QDate &today)
     year_ = std::clamp(today.year(), kMinYear, kMaxYear);
     month_ = today.month();
     day_ = today.day();
-    week_ = std::clamp(weekOf(today), 1, 53);
+    week_ = weekOf(today);
     if (kind_ == Month) {
         day_ = 1;
     } else if (kind_ == Year) {
@@ -160,7 +165,7 @@ void PeriodSelection::restore(Kind kind, int year, int month, int day, int week,
     year_ = std::clamp(year, kMinYear, kMaxYear);
     month_ = std::clamp(month, 1, 12);
     day_ = day;
-    week_ = std::clamp(week, 1, 53);
+    week_ = week;
     if (start.isValid())
         start_ = start;
     if (end.isValid())
@@ -191,6 +196,7 @@ void PeriodSelection::saveDialogSettings(Settings::ParDBFEraseSection &section) 
 void PeriodSelection::apply()
 {
     day_ = std::clamp(day_, 1, daysInMonth(year_, month_));
+    week_ = std::clamp(week_, 1, weekCount(year_));
     switch (kind_) {
     case Day:
         start_ = QDateTime(QDate(year_, month_, day_), QTime(0, 0));

@@ -44,6 +44,9 @@ public:
     // Week numbers: weeks start on Monday and week 1 holds 1 January, so with a the weekday of
     // 1 January (Monday 0 … Sunday 6) the week of x is (a + days from 1 January to x) / 7 + 1.
     static int weekOf(const QDate &date);
+    // The weeks of a year: the week of 31 December, 53, or 54 in a leap year that starts on a
+    // Sunday (2012, 2040), whose 31 December is the Monday of a 54th week.
+    static int weekCount(int year);
     // The Monday of week n of the year (for week 1 possibly in the December before).
     static QDate weekStart(int year, int week);
     static int daysInMonth(int year, int month);
@@ -64,7 +67,8 @@ public:
     // Start and end are recomputed for the choice.
     void setKind(Kind kind);
     // Each change recomputes start and end for the current choice; the day is always kept
-    // within the month's length, the year within 2000..2100, the week within 1..53.
+    // within the month's length, the year within 2000..2100, the week within the weeks of the
+    // year (weekCount).
     void setYear(int year);
     void setMonth(int month);
     void stepMonth(int delta);   // the up/down button: one month within January..December

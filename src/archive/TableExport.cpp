@@ -29,6 +29,7 @@ namespace {
 constexpr qint64 kFlushAt = 1 << 20;
 constexpr int kRowsPerRead = 2048;
 constexpr qint64 kXlsMaxRows = 65535;
+constexpr int kXlsMaxColumns = 256;   // A to IV: a cell beyond makes readers refuse the whole file
 
 QByteArray encodeFor(const QString &text, int codePage)
 {
@@ -105,13 +106,19 @@ private:
 
 // ----- CSV ----------------------------------------------------------------------------------
 
-// A cell written at the end of the output: the first "," becomes ".", and a text that then
-// holds the separator, a quote or a line break is quoted with its quotes doubled.
-inline size_t finishCsvCell(char *cell, size_t n, char separator, bool scan)
+enum class CsvCell {
+    Number,   // digits, sign, point, exponent: written as they are
+    Value,    // the first "," becomes "." (a decimal comma), then quoted when needed
+    Name,     // a field name: never changed, quoted when needed
+};
+
+// A cell written at the end of the output: a text that holds the separator, a quote or a line
+// break is quoted with its quotes doubled, so that columns never shift.
+inline size_t finishCsvCell(char *cell, size_t n, char separator, CsvCell kind)
 {
-    if (scan) {
+    if (kind != CsvCell::Number) {
         bool quote = false;
-        bool commaSeen = false;
+        bool commaSeen = kind == CsvCell::Name;
         for (size_t i = 0; i < n; ++i) {
             char &c = cell[i];
             if (c == ',' && !commaSeen) {
@@ -167,7 +174,7 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
         const QByteArray name = encodeFor(f.name, table.codePage());
         char *cell = out.tail(2 * size_t(name.size()) + 3);
         std::memcpy(cell, name.constData(), size_t(name.size()));
-        out.grew(finishCsvCell(cell, size_t(name.size()), separator, true));
+        out.grew(finishCsvCell(cell, size_t(name.size()), separator, CsvCell::Name));
     }
     out.append("\r\n", 2);
 
@@ -188,15 +195,15 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
             for (const DbfField &f : fields) {
                 char *c = base + used;
                 size_t n = 0;
-                bool scan = true;
+                CsvCell kind = CsvCell::Value;
                 switch (f.type) {
                 case FieldType::Float: case FieldType::Currency:
                     n = size_t(writeGeneralNumber(DbfTable::fieldFloat(f, rec), '.', c));
-                    scan = false;   // digits, sign, point and exponent only
+                    kind = CsvCell::Number;
                     break;
                 case FieldType::Integer:
                     n = size_t(writeInteger(qFromLittleEndian<qint32>(rec + f.offset), c));
-                    scan = false;
+                    kind = CsvCell::Number;
                     break;
                 case FieldType::String: case FieldType::Numeric: {
                     const char *d = rec + f.offset;
@@ -232,7 +239,7 @@ ExportResult exportTableToCsv(const DbfTable &table, const QString &path, char s
                 default:
                     break;
                 }
-                used += finishCsvCell(c, n, separator, scan);
+                used += finishCsvCell(c, n, separator, kind);
             }
             base[used++] = '\r';
             base[used++] = '\n';
@@ -325,7 +332,11 @@ ExportResult exportTableToXls(const DbfTable &table, const QString &path, const 
 {
     AtomicOutput out(path);
     BiffWriter biff(out);
-    const int fieldCount = std::min(table.fieldCount(), 65535);
+    ExportResult result;
+    result.columnsInTable = table.fieldCount();
+    const int fieldCount = std::min(table.fieldCount(), kXlsMaxColumns);
+    result.columnsWritten = fieldCount;
+    result.columnsTruncated = fieldCount < result.columnsInTable;
     std::vector<DbfField> fields;
     for (int f = 0; f < fieldCount; ++f)
         fields.push_back(table.field(f));
@@ -338,7 +349,6 @@ ExportResult exportTableToXls(const DbfTable &table, const QString &path, const 
     const DateTimePattern datePattern(form.dateFormat);
     std::vector<char> text(static_cast<size_t>(std::max({kMaxNumberText, dateTimePattern.maxLength(), datePattern.maxLength()}) + 16));
 
-    ExportResult result;
     result.rowsInTable = table.rowCount();
     const qint64 rows = std::min(result.rowsInTable, kXlsMaxRows);
     result.truncated = result.rowsInTable > rows;
@@ -422,14 +432,15 @@ bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int 
 {
     AtomicOutput out(path);
     BiffWriter biff(out);
-    int columns = 0;
+    int widest = 0;
     for (const QStringList &row : grid)
-        columns = std::max(columns, int(row.size()));
+        widest = std::max(widest, int(row.size()));
+    const int columns = std::min(widest, kXlsMaxColumns);
     biff.begin(columns, 0);
     const qsizetype rows = std::min<qsizetype>(grid.size(), kXlsMaxRows + 1);
     for (qsizetype r = 0; r < rows; ++r) {
         const QStringList &row = grid.at(r);
-        for (qsizetype c = 0; c < std::min<qsizetype>(row.size(), 65535); ++c) {
+        for (qsizetype c = 0; c < std::min<qsizetype>(row.size(), columns); ++c) {
             const QByteArray bytes = encodeFor(row.at(c), codePage);
             biff.label(quint16(r), quint16(c), bytes.constData(), int(bytes.size()));
         }
@@ -437,7 +448,7 @@ bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int 
     }
     biff.end();
     out.commit();
-    return grid.size() > rows;
+    return grid.size() > rows || widest > columns;
 }
 
 } // namespace elvor

@@ -10,6 +10,7 @@ TableModel::TableModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TableModel::openTable(const QString &path)
 {
+    endEdit();
     beginResetModel();
     clearCache();
     try {
@@ -28,6 +29,7 @@ void TableModel::openTable(const QString &path)
 
 void TableModel::closeTable()
 {
+    endEdit();
     beginResetModel();
     table_.close();
     clearCache();
@@ -82,6 +84,14 @@ void TableModel::refresh()
     const int before = rows_;
     table_.refresh();
     clearCache();
+    if (isEditing()) {
+        // The edited row keeps its changes where it now stands; gone, the edit ends.
+        table_.goToBookmark(editMark_);
+        if (table_.bookmark().physicalRow == editMark_.physicalRow)
+            editRow_ = int(table_.rowNumber());
+        else
+            endEdit();
+    }
     const int now = int(std::min<qint64>(table_.rowCount(), INT_MAX));
     if (now > before) {
         beginInsertRows(QModelIndex(), before, now - 1);
@@ -98,9 +108,84 @@ void TableModel::refresh()
     }
 }
 
+void TableModel::startEdit(int row)
+{
+    if (!table_.isOpen())
+        throw TableError(tableMessage("DbfNeniOtevrena"));
+    if (isEditing())
+        postEdit();
+    if (row < 0 || row >= rows_)
+        throw TableError(tableMessage("DbfPrazdna").arg(table_.path()));
+    {
+        // Refused here, before anything is typed: a Paradox table, a file without write access.
+        DbfTable writable;
+        writable.open(table_.path(), DbfTable::OpenMode::ReadWrite);
+        if (writable.isReadOnly())
+            throw TableError(tableMessage("DbfJenProCteni").arg(table_.path()));
+    }
+    table_.goToRow(row);
+    editMark_ = table_.bookmark();
+    editRecord_ = table_.currentRecord();
+    editTexts_.clear();
+    editRow_ = row;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TableModel::setEditText(int column, const QString &text)
+{
+    if (!isEditing() || column < 0 || column >= columnCount())
+        throw TableError(tableMessage("DbfNeniEditace").arg(table_.path()));
+    const DbfField &f = table_.field(column);
+    if (!fieldIsEditable(f))
+        throw TableError(tableMessage("DbfNeniCislo").arg(text, f.name));
+    if (text == fieldText(f, editRecord_.constData(), table_.codePage(), form_))
+        return;
+    QByteArray changed = editRecord_;
+    setFieldEditText(f, changed.data(), text, table_.codePage(), form_);
+    editRecord_ = changed;
+    editTexts_.insert(column, text);
+    Q_EMIT dataChanged(index(editRow_, column), index(editRow_, column));
+}
+
+void TableModel::postEdit()
+{
+    if (!isEditing())
+        return;
+    if (!editTexts_.isEmpty()) {
+        DbfTable writable;
+        writable.open(table_.path(), DbfTable::OpenMode::ReadWrite);
+        writable.goToBookmark(editMark_);
+        if (writable.bookmark().physicalRow != editMark_.physicalRow)
+            throw TableError(tableMessage("DbfRadekSmazan").arg(table_.path()));
+        writable.edit();
+        for (auto it = editTexts_.cbegin(); it != editTexts_.cend(); ++it)
+            writable.setEditText(it.key(), it.value(), form_);
+        writable.post();
+    }
+    endEdit();
+    refresh();
+}
+
+void TableModel::cancelEdit()
+{
+    const int row = editRow_;
+    endEdit();
+    if (row >= 0 && row < rows_)
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TableModel::endEdit()
+{
+    editRow_ = -1;
+    editMark_ = {};
+    editRecord_.clear();
+    editTexts_.clear();
+}
+
 qint64 TableModel::deletePeriod(const QDateTime &start, const QDateTime &end, const std::function<void(qint64, qint64)> &progress)
 {
     const QString path = table_.path();
+    endEdit();
     if (isWholeTablePeriod(start, end)) {
         closeTable();
         deleteTableFile(path);
@@ -130,6 +215,8 @@ const char *TableModel::recordAt(int row) const
 {
     if (row < 0 || row >= rows_)
         return nullptr;
+    if (row == editRow_)
+        return editRecord_.constData();
     const qint64 page = row / kPageRows;
     auto it = pages_.find(page);
     if (it == pages_.end()) {
@@ -195,21 +282,8 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const char *rec = recordAt(index.row());
     if (!rec)
         return {};
-    if (role == Qt::EditRole) {
-        if (DbfTable::fieldIsNull(f, rec))
-            return {};
-        switch (f.type) {
-        case FieldType::Float: case FieldType::Numeric: case FieldType::Currency: return DbfTable::fieldFloat(f, rec);
-        case FieldType::Integer: return int(DbfTable::fieldInteger(f, rec));
-        case FieldType::DateTime: case FieldType::Date: {
-            qint64 day = 0;
-            int ms = 0;
-            DbfTable::fieldDateTime(f, rec, &day, &ms);
-            return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(ms), Qt::UTC);
-        }
-        default: break;
-        }
-    }
+    if (role == Qt::EditRole)
+        return table_.fieldString(f, rec, form_);
     if (f.type == FieldType::Float) {
         char buffer[kMaxNumberText];
         const double v = DbfTable::fieldFloat(f, rec);
@@ -218,6 +292,28 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return QString::fromLatin1(buffer, n);
     }
     return table_.fieldString(f, rec, form_);
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.row() == editRow_ && index.column() < columnCount()
+        && fieldIsEditable(table_.field(index.column())))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() != editRow_)
+        return false;
+    try {
+        setEditText(index.column(), value.toString());
+    } catch (const TableError &e) {
+        Q_EMIT editRefused(e.message());
+        return false;
+    }
+    return true;
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -45,7 +45,7 @@ public:
 
     // Asks for the target in the save dialog (starting beside the table as "*.xls") and writes
     // CSV with the separator of the index, or XLS for a name ending in ".xls"; an XLS that could
-    // not hold every row is followed by a warning. Returns the path written, empty when there
+    // not hold every row or every field is followed by a warning. Returns the path written, empty when there
     // was no open table or the dialog was cancelled.
     QString exportTable(int separatorIndex);
 

@@ -88,11 +88,13 @@ int exportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const ExportResult result = exportTable(table, positional.at(1), separator);
     out << "rows=" << result.rowsWritten << '\n';
     out.flush();
-    if (result.truncated) {
+    if (result.truncated)
         err << "table: " << positional.at(1) << " holds only the first " << result.rowsWritten << " of "
             << result.rowsInTable << " rows (the Excel format's limit)\n";
-        err.flush();
-    }
+    if (result.columnsTruncated)
+        err << "table: " << positional.at(1) << " holds only the first " << result.columnsWritten << " of "
+            << result.columnsInTable << " fields (the Excel format's limit)\n";
+    err.flush();
     return 0;
 }
 

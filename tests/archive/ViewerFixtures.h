@@ -40,6 +40,22 @@ inline void writeTimedTable(const QString &path, const QVector<QDateTime> &times
     }
 }
 
+// A table wider than a worksheet: integer fields N1 … N<count>, one row holding 1 … count.
+inline void writeWideTable(const QString &path, int count)
+{
+    using namespace elvor;
+    QVector<FieldDef> fields;
+    for (int i = 1; i <= count; ++i)
+        fields.append(FieldDef::integerField(QStringLiteral("N%1").arg(i)));
+    DbfTable::create(path, fields);
+    DbfTable t;
+    t.open(path);
+    t.append();
+    for (int i = 0; i < count; ++i)
+        t.setInteger(i, i + 1);
+    t.post();
+}
+
 // The N values of the rows left in a table.
 inline QVector<int> remainingN(const QString &path)
 {

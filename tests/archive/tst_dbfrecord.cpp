@@ -1,6 +1,8 @@
 #include "archive/dbf/DbfRecord.h"
 #include "archive/dbf/TableError.h"
 
+#include "base/TextRegistry.h"
+
 #include <QTest>
 
 #include <limits>
@@ -185,6 +187,100 @@ private Q_SLOTS:
         const QByteArray before = record;
         QVERIFY_THROWS_EXCEPTION(TableError, write(field, record.data(), value, 1250));
         QCOMPARE(record, before);
+    }
+
+    // A value typed into the grid: the form's decimal comma and date pattern are read, other
+    // common forms too; the stored bytes are those of the typed value.
+    void typedTextIsStoredByTheFieldsType_data()
+    {
+        QTest::addColumn<DbfField>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        const DbfField o = fieldOf(FieldType::Float, 'O', 8);
+        const DbfField i = fieldOf(FieldType::Integer, 'I', 4);
+        const DbfField t = fieldOf(FieldType::DateTime, 'T', 8);
+        const DbfField d = fieldOf(FieldType::Date, 'D', 8);
+        const DbfField l = fieldOf(FieldType::Logical, 'L', 1);
+        const DbfField c = fieldOf(FieldType::String, 'C', 6);
+        const DbfField n = fieldOf(FieldType::Numeric, 'N', 8, 2);
+        QTest::newRow("O decimal comma") << o << QStringLiteral(" 1,5 ") << QByteArray::fromHex("000000000000f83f");
+        QTest::newRow("O decimal point") << o << QStringLiteral("1.5") << QByteArray::fromHex("000000000000f83f");
+        QTest::newRow("O exponent") << o << QStringLiteral("-2e-3") << QByteArray::fromHex("fca9f1d24d6260bf");
+        QTest::newRow("I negative") << i << QStringLiteral("-70000") << QByteArray::fromHex("90eefeff");
+        QTest::newRow("I largest") << i << QStringLiteral("2147483647") << QByteArray::fromHex("ffffff7f");
+        QTest::newRow("T in the grid's form") << t << QStringLiteral("5.3.2024 7:08:09") << QByteArray::fromHex("d78a2500a8fb8701");
+        QTest::newRow("T ISO") << t << QStringLiteral("2024-03-05T07:08:09.045") << QByteArray::fromHex("d78a2500d5fb8701");
+        QTest::newRow("T date only: midnight") << t << QStringLiteral("5.3.2024") << QByteArray::fromHex("d78a250000000000");
+        QTest::newRow("T empty: null") << t << QString() << QByteArray(8, '\0');
+        QTest::newRow("D") << d << QStringLiteral("29.2.2024") << QByteArray("20240229");
+        QTest::newRow("D empty: null") << d << QStringLiteral(" ") << QByteArray(8, ' ');
+        QTest::newRow("L ano") << l << QStringLiteral("A") << QByteArray("T");
+        QTest::newRow("L 0") << l << QStringLiteral("0") << QByteArray("F");
+        QTest::newRow("L empty: null") << l << QString() << QByteArray("?");
+        QTest::newRow("C Czech in 1250, padded") << c << QStringLiteral("žluť") << QByteArray("\x9e" "lu\x9d  ");
+        QTest::newRow("C exactly the width") << c << QStringLiteral("šest56") << QByteArray("\x9a" "est56");
+        QTest::newRow("N right-aligned") << n << QStringLiteral("-1,5") << QByteArray("   -1.50");
+    }
+
+    void typedTextIsStoredByTheFieldsType()
+    {
+        QFETCH(DbfField, field);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        TextForm form;
+        form.decimalPoint = ',';
+        form.dateTimeFormat = QStringLiteral("d.M.yyyy H:mm:ss");
+        form.dateFormat = QStringLiteral("d.M.yyyy");
+        QByteArray record = recordWith(QByteArray(field.length, '%'));
+        setFieldEditText(field, record.data(), typed, 1250, form);
+        QCOMPARE(record.toHex(' '), recordWith(bytes).toHex(' '));
+    }
+
+    // What the lenient writers would round, cut or read as something else is refused, with a
+    // message that names the typed text, the field and what it takes.
+    void typedTextThatIsNoValueOfTheFieldIsRefused_data()
+    {
+        QTest::addColumn<DbfField>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        const DbfField o = fieldOf(FieldType::Float, 'O', 8);
+        const DbfField i = fieldOf(FieldType::Integer, 'I', 4);
+        const DbfField t = fieldOf(FieldType::DateTime, 'T', 8);
+        const DbfField c = fieldOf(FieldType::String, 'C', 6);
+        QTest::newRow("O with a unit") << o << QStringLiteral("12 m3") << "DbfNeniCislo";
+        QTest::newRow("O empty") << o << QString() << "DbfNeniCislo";
+        QTest::newRow("I with decimals") << i << QStringLiteral("1.5") << "DbfNeniCeleCislo";
+        QTest::newRow("I beyond 32 bits") << i << QStringLiteral("2147483648") << "DbfNeniCeleCislo";
+        QTest::newRow("I empty") << i << QString() << "DbfNeniCeleCislo";
+        QTest::newRow("T 31 February") << t << QStringLiteral("31.2.2024 10:00:00") << "DbfNeniDatum";
+        QTest::newRow("T words") << t << QStringLiteral("včera") << "DbfNeniDatum";
+        QTest::newRow("D 13th month") << fieldOf(FieldType::Date, 'D', 8) << QStringLiteral("1.13.2024") << "DbfNeniDatum";
+        QTest::newRow("L maybe") << fieldOf(FieldType::Logical, 'L', 1) << QStringLiteral("možná") << "DbfNeniLogicka";
+        QTest::newRow("C longer than the field") << c << QStringLiteral("sedm zn") << "DbfTextDelsiNezPole";
+        QTest::newRow("C character the code page lacks") << c << QStringLiteral("€¥") << "DbfZnakMimoKodovani";
+        QTest::newRow("N wider than the field") << fieldOf(FieldType::Numeric, 'N', 4, 1) << QStringLiteral("123") << "DbfMimoRozsah";
+        QTest::newRow("Y not typed") << fieldOf(FieldType::Currency, 'Y', 8) << QStringLiteral("1") << "DbfNeniCislo";
+    }
+
+    void typedTextThatIsNoValueOfTheFieldIsRefused()
+    {
+        QFETCH(DbfField, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QByteArray record = recordWith(QByteArray(field.length, '%'));
+        const QByteArray before = record;
+        try {
+            setFieldEditText(field, record.data(), typed, 1250, TextForm());
+            QFAIL("the text was taken");
+        } catch (const TableError &e) {
+            const QString expected = registeredText(QStringLiteral("LangStr"), key).section(u'%', 0, 0);
+            QVERIFY2(e.message().startsWith(expected) && e.message().contains(u'"' + field.name + u'"'),
+                     qPrintable(e.message()));
+            if (!typed.isEmpty())
+                QVERIFY(e.message().contains(typed));
+        }
+        QCOMPARE(record, before);
+        QVERIFY(!fieldIsEditable(fieldOf(FieldType::Currency, 'Y', 8)) && !fieldIsEditable(fieldOf(FieldType::Memo, 'M', 10)));
     }
 
     void blankRecordIsZeroInBinaryFieldsAndBlankElsewhere()

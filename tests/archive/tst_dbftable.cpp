@@ -14,10 +14,6 @@
 #include <limits>
 #include <sys/resource.h>
 
-extern "C" {
-#include <paradox.h>
-}
-
 using namespace elvor;
 
 namespace {
@@ -295,6 +291,59 @@ private Q_SLOTS:
         QCOMPARE(t.rowCount(), 5);
         t.last();
         QCOMPARE(t.asInteger(2), 4242);
+    }
+
+    void rowMarkedDeletedByAnotherProgramStaysHidden()
+    {
+        // Another program marks rows with '*' and leaves our header's flag alone.
+        const QString path = dir_.filePath(QStringLiteral("foreignmark.dbf"));
+        writeTypedTable(path);
+        const DbfHeader header = DbfHeader::parse(readFile(path), path);
+        QVERIFY(!header.hasDeleted);
+        const auto markDeleted = [&](qint64 physical) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(header.headerLength + physical * header.recordLength));
+            QCOMPARE(f.write("*", 1), 1);
+        };
+        const auto seen = [](DbfTable &t) {
+            QList<qint32> values;
+            for (t.first(); !t.eof(); t.next())
+                values.append(t.asInteger(2));
+            return values;
+        };
+
+        // A table that has no mark when it is opened, then rows appended and one of them marked.
+        DbfTable viewer;
+        viewer.open(path, DbfTable::OpenMode::ReadOnly);
+        QCOMPARE(viewer.rowCount(), typedRows().size());
+        DbfTable writer;
+        writer.open(path);
+        for (qint32 v : {101, 102}) {
+            writer.append();
+            writer.setInteger(2, v);
+            writer.post();
+        }
+        markDeleted(typedRows().size());
+        viewer.refresh();
+        QCOMPARE(viewer.rowCount(), typedRows().size() + 1);
+        viewer.last();
+        QCOMPARE(viewer.asInteger(2), 102);
+
+        // Opened again with an old row marked: neither row is shown, not even in bulk reads.
+        markDeleted(1);
+        DbfTable again;
+        again.open(path, DbfTable::OpenMode::ReadOnly);
+        QList<qint32> expected;
+        for (int i = 0; i < typedRows().size(); ++i)
+            if (i != 1)
+                expected.append(typedRows().at(i).i);
+        expected.append(102);
+        QCOMPARE(seen(again), expected);
+        QByteArray records;
+        QCOMPARE(again.readRecords(0, 100, records), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY(records.at(qsizetype(i) * again.recordLength()) != '*');
     }
 
     void indexOrdersAscendingAndRefusesADuplicateKey()
@@ -605,41 +654,56 @@ private Q_SLOTS:
         QVERIFY(t.eof());
     }
 
-    void paradoxTableReadsThroughPxlib()
+    // Tables of DOS programs carry their code page in byte 29; their texts are read in it and
+    // what is written into them goes back in it.
+    void dosCodePageTablesReadByTheirMark_data()
     {
-        const QString path = dir_.filePath(QStringLiteral("tabulka.db"));
-        {
-            pxdoc_t *doc = PX_new();
-            QVERIFY(doc);
-            pxfield_t *f = static_cast<pxfield_t *>(doc->malloc(doc, 4 * sizeof(pxfield_t), "fields"));
-            const char *names[] = {"Nazev", "Pocet", "Hodnota", "Datum"};
-            const char types[] = {pxfAlpha, pxfLong, pxfNumber, pxfDate};
-            const int lens[] = {20, 4, 8, 4};
-            for (int i = 0; i < 4; ++i) {
-                f[i].px_fname = static_cast<char *>(doc->malloc(doc, 16, "name"));
-                strcpy(f[i].px_fname, names[i]);
-                f[i].px_ftype = types[i];
-                f[i].px_flen = lens[i];
-                f[i].px_fdc = 0;
-            }
-            if (PX_create_file(doc, f, 4, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0) {
-                PX_delete(doc);
-                QSKIP("pxlib cannot create a Paradox table here");
-            }
-            char data[36];
-            for (int r = 0; r < 3; ++r) {
-                memset(data, 0, sizeof data);
-                char text[24];
-                snprintf(text, sizeof text, "radek %d", r);
-                PX_put_data_alpha(doc, data, 20, text);
-                PX_put_data_long(doc, data + 20, 4, 10 * r - 5);
-                PX_put_data_double(doc, data + 24, 8, r * 0.25);
-                PX_put_data_long(doc, data + 32, 4, int(QDate(2024, 3, 1 + r).toJulianDay() - 1721425));
-                QVERIFY(PX_put_record(doc, data) >= 0);
-            }
-            PX_close(doc);
-            PX_delete(doc);
-        }
+        QTest::addColumn<int>("mark");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("codePage");
+        QTest::newRow("0x64 852") << 0x64 << QByteArray("M\xd8\xfdidlo \x9f" "erpadla") << QStringLiteral("Měřidlo čerpadla") << 852;
+        QTest::newRow("0x01 437") << 0x01 << QByteArray("Gr\x94\xe1" "e M\x81ller") << QStringLiteral("Größe Müller") << 437;
+        QTest::newRow("0x02 850") << 0x02 << QByteArray("\xa5" "and\xa3 \x9bre") << QStringLiteral("Ñandú øre") << 850;
+        QTest::newRow("0x65 866") << 0x65 << QByteArray("\x91\xe7\xf1\xe2\xe7\xa8\xaa \xa3\xa0\xa7\xa0") << QStringLiteral("Счётчик газа") << 866;
+        QTest::newRow("0xC8 1250") << 0xC8 << QByteArray("M\xec\xf8idlo \xe8" "erpadla") << QStringLiteral("Měřidlo čerpadla") << 1250;
+    }
+
+    void dosCodePageTablesReadByTheirMark()
+    {
+        QFETCH(int, mark);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        QFETCH(int, codePage);
+        // dBASE III: one character field of 20, one row.
+        QByteArray h(32, '\0');
+        h[0] = 0x03;
+        h[1] = 124; h[2] = 5; h[3] = 6;
+        qToLittleEndian<quint32>(1, h.data() + 4);
+        qToLittleEndian<quint16>(quint16(32 + 32 + 1), h.data() + 8);
+        qToLittleEndian<quint16>(21, h.data() + 10);
+        h[29] = char(mark);
+        QByteArray d(32, '\0');
+        memcpy(d.data(), "NAZEV", 5);
+        d[11] = 'C';
+        d[16] = 20;
+        h += d + '\r' + ' ' + stored + QByteArray(20 - stored.size(), ' ') + char(0x1A);
+        const QString path = dir_.filePath(QStringLiteral("dos.dbf"));
+        writeFile(path, h);
+        DbfTable t;
+        t.open(path);
+        QCOMPARE(t.codePage(), codePage);
+        QCOMPARE(t.asString(0), text);
+        t.append();
+        t.setString(0, text);
+        t.post();
+        t.close();
+        QCOMPARE(readFile(path).mid(65 + 21 + 1, stored.size()), stored);
+    }
+
+    void paradoxTableReadsReadOnly()
+    {
+        const QString path = QStringLiteral(ELVOR_TEST_DATA "/paradox/tabulka.db");
         DbfTable t;
         t.open(path);
         QVERIFY(t.isReadOnly());

@@ -43,6 +43,28 @@ private Q_SLOTS:
         QTest::newRow("last day of a leap year") << QDate(2024, 12, 31) << 53;
         QTest::newRow("2021 starts on a Friday") << QDate(2021, 1, 3) << 1;
         QTest::newRow("and its Monday") << QDate(2021, 1, 4) << 2;
+        // A leap year that starts on a Sunday ends on the Monday of a 54th week.
+        QTest::newRow("31 December 2012") << QDate(2012, 12, 31) << 54;
+        QTest::newRow("31 December 2040") << QDate(2040, 12, 31) << 54;
+    }
+
+    void everyDayFallsInTheWeekOfItsNumber()
+    {
+        PeriodSelection p;
+        p.setKind(Kind::Week);
+        for (QDate d(PeriodSelection::kMinYear, 1, 1); d.year() <= PeriodSelection::kMaxYear; d = d.addDays(1)) {
+            p.setYear(d.year());
+            p.setWeek(PeriodSelection::weekOf(d));
+            QCOMPARE(p.week(), PeriodSelection::weekOf(d));
+            if (p.start().date() > d || p.end().date() < d)
+                QFAIL(qPrintable(d.toString(Qt::ISODate) + QStringLiteral(" lies outside week %1").arg(p.week())));
+        }
+        QCOMPARE(PeriodSelection::weekCount(2012), 54);
+        QCOMPARE(PeriodSelection::weekCount(2013), 53);
+        // The 54th week of a year that has none is its last.
+        p.setYear(2013);
+        p.setWeek(54);
+        QCOMPARE(p.week(), 53);
     }
 
     void weekNumbersCountFromTheWeekOfFirstJanuary()

@@ -1,5 +1,6 @@
 #include "archive/PythonReaders.h"
 #include "archive/TableExport.h"
+#include "archive/ViewerFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,31 @@ private Q_SLOTS:
         const QByteArray s(1, separator);
         const QByteArray header = "CAS_ELVOR" + s + "Q" + s + "N" + s + "Text" + s + "\r\n";
         QCOMPARE(readFile(csv), header + line);
+    }
+
+    // Field names are written as they are (no comma becomes a point); one that holds the
+    // separator or a quote is quoted like a value.
+    void csvHeaderKeepsEveryFieldName_data()
+    {
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("comma") << ',' << QByteArray("\"Qn1,m3\",Tlak;kPa,\"a\"\"b\",\r\n");
+        QTest::newRow("semicolon") << ';' << QByteArray("Qn1,m3;\"Tlak;kPa\";\"a\"\"b\";\r\n");
+        QTest::newRow("tab") << '\t' << QByteArray("Qn1,m3\tTlak;kPa\t\"a\"\"b\"\t\r\n");
+    }
+
+    void csvHeaderKeepsEveryFieldName()
+    {
+        QFETCH(char, separator);
+        QFETCH(QByteArray, header);
+        const QString table = dir_.filePath(QStringLiteral("names.dbf"));
+        const QString csv = dir_.filePath(QStringLiteral("names.csv"));
+        DbfTable::create(table, {FieldDef::floatField(QStringLiteral("Qn1,m3")), FieldDef::floatField(QStringLiteral("Tlak;kPa")),
+                                 FieldDef::floatField(QStringLiteral("a\"b"))});
+        DbfTable t;
+        t.open(table, DbfTable::OpenMode::ReadOnly);
+        exportTableToCsv(t, csv, separator);
+        QCOMPARE(readFile(csv), header);
     }
 
     void csvOfATableWithDeletedRowsHasTheRemainingRows()
@@ -218,6 +244,47 @@ private Q_SLOTS:
         QVERIFY(bytes.endsWith(QByteArray::fromHex("0a000000")));
         // The last written cell: row 65535 holds 65535.
         QCOMPARE(bytes.mid(bytes.size() - 4 - 13, 13), QByteArray::fromHex("02000900ffff0000000000ffff"));
+    }
+
+    void xlsOfMoreThan256FieldsKeepsTheFirst256()
+    {
+        // A worksheet has 256 columns; a cell beyond them made the whole file unreadable.
+        const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
+        testing::writeWideTable(table, 300);
+        DbfTable t;
+        t.open(table, DbfTable::OpenMode::ReadOnly);
+        const QString xls = dir_.filePath(QStringLiteral("wide.xls"));
+        const ExportResult r = exportTableToXls(t, xls);
+        QCOMPARE(r.columnsInTable, 300);
+        QCOMPARE(r.columnsWritten, 256);
+        QVERIFY(r.columnsTruncated);
+        QVERIFY(!r.truncated);
+        QString why;
+        bool available = false;
+        const QJsonObject sheet = testing::readWithXlrd(xls, &why, &available);
+        if (!available)
+            QSKIP(qPrintable(QStringLiteral("xlrd check skipped: ") + why));
+        QVERIFY2(!sheet.isEmpty(), qPrintable(why));
+        QCOMPARE(sheet.value(u"ncols").toInt(), 256);
+        const QJsonArray cells = sheet.value(u"cells").toArray();
+        QCOMPARE(cells.at(0).toArray().at(255).toArray().at(1).toString(), QStringLiteral("N256"));
+        QCOMPARE(cells.at(1).toArray().at(255).toArray().at(1).toDouble(), 256.0);
+    }
+
+    void gridOfMoreThan256ColumnsKeepsTheFirst256()
+    {
+        const QString xls = dir_.filePath(QStringLiteral("widegrid.xls"));
+        QStringList row;
+        for (int i = 0; i < 260; ++i)
+            row.append(QString::number(i));
+        QVERIFY(exportGridToXls({row}, xls));   // something was left out
+        QString why;
+        bool available = false;
+        const QJsonObject sheet = testing::readWithXlrd(xls, &why, &available);
+        if (!available)
+            QSKIP(qPrintable(QStringLiteral("xlrd check skipped: ") + why));
+        QVERIFY2(!sheet.isEmpty(), qPrintable(why));
+        QCOMPARE(sheet.value(u"ncols").toInt(), 256);
     }
 
     void gridExportWritesLabelsOnly()

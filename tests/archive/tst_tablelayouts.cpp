@@ -170,6 +170,39 @@ private Q_SLOTS:
         QCOMPARE(LabelFile::read(path).labelFor(QStringLiteral("P")), QStringLiteral("Давление"));
     }
 
+    // Field names keep "=", ";" and "[" (the naming rule replaces other characters): such a key
+    // is written in quotes and reads back; other keys are written as the original program
+    // writes them.
+    void labelFileKeysOfEveryFieldNameReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << QStringLiteral("Qn1__m3_h_") << QByteArray("Qn1__m3_h_=label");
+        QTest::newRow("equals sign inside") << QStringLiteral("P=1") << QByteArray("\"P=1\"=label");
+        QTest::newRow("starts like a comment") << QStringLiteral(";teplota") << QByteArray("\";teplota\"=label");
+        QTest::newRow("starts like a section") << QStringLiteral("[kPa]") << QByteArray("\"[kPa]\"=label");
+        QTest::newRow("starts with a quote") << QStringLiteral("\"Q\"") << QByteArray("\"\"\"Q\"\"\"=label");
+        QTest::newRow("quote inside") << QStringLiteral("a\"b") << QByteArray("a\"b=label");
+        QTest::newRow("blank around") << QStringLiteral(" T ") << QByteArray("\" T \"=label");
+    }
+
+    void labelFileKeysOfEveryFieldNameReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.dbf"));
+        LabelFile::write(path, {{QStringLiteral("A"), QStringLiteral("first")}, {name, QStringLiteral("label")},
+                                {QStringLiteral("Z"), QStringLiteral("last")}});
+        const QByteArray lbg = readFile(dir.filePath(QStringLiteral("t.lbg")));
+        QVERIFY2(lbg.contains(QByteArray("\r\n" + line + "\r\n")), lbg.constData());
+        const LabelFile labels = LabelFile::read(path);
+        QCOMPARE(labels.count(), 3);
+        QVERIFY(labels.contains(name));
+        QCOMPARE(labels.labelFor(name), QStringLiteral("label"));
+        QCOMPARE(labels.labelFor(QStringLiteral("Z")), QStringLiteral("last"));
+    }
+
     // ----- graph settings -------------------------------------------------------------------
 
     void graphSettingsWithoutFileAreTheDefaults()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace elvor;
 
@@ -36,6 +37,17 @@ void writeTimes(const QString &path, const QList<QDateTime> &times)
         t.post();
         ++i;
     }
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray readHead(const QString &path)
+{
+    return readAll(path).left(32);
 }
 
 QList<qint32> remaining(const QString &path)
@@ -154,6 +166,117 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), 2);
         QCOMPARE(model.data(model.index(2, 2)).toString(), QStringLiteral("99"));
+    }
+
+    void editedRowReachesTheFileOnlyWhenPosted()
+    {
+        const QString path = dir_.filePath(QStringLiteral("edit.dbf"));
+        writeTimes(path, {at(1, 0, 0, 0), at(1, 0, 0, 1), at(1, 0, 0, 2)});
+        {
+            QFile f(path);   // last changed on 1 January 2001
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(1) && f.write("\x65\x01\x01", 3) == 3);
+        }
+        const QByteArray headerBefore = readHead(path);
+        TableModel model;
+        model.openTable(path);
+        QVERIFY(!(model.flags(model.index(1, 2)) & Qt::ItemIsEditable));
+        model.startEdit(1);
+        QVERIFY(model.flags(model.index(1, 2)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));   // only the edited row
+
+        QVERIFY(model.setData(model.index(1, 2), QStringLiteral("42")));
+        QVERIFY(model.setData(model.index(1, 3), QStringLiteral("nové")));
+        QVERIFY(model.setData(model.index(1, 0), QStringLiteral("2.3.2024 10:20:30")));
+        // The float given back as the grid shows it for editing (15 digits) keeps its 17.
+        QVERIFY(model.setData(model.index(1, 1), model.data(model.index(1, 1), Qt::EditRole)));
+        QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("42"));   // shown at once
+        QCOMPARE(remaining(path), (QList<qint32>{0, 1, 2}));                       // not yet in the file
+
+        // Rows appended meanwhile by the data collection stay counted.
+        {
+            DbfTable writer;
+            writer.open(path);
+            writer.append();
+            writer.setInteger(2, 3);
+            writer.post();
+        }
+        model.postEdit();
+        QVERIFY(!model.isEditing());
+        QCOMPARE(remaining(path), (QList<qint32>{0, 42, 2, 3}));
+        DbfTable t;
+        t.open(path, DbfTable::OpenMode::ReadOnly);
+        t.goToRow(1);
+        QCOMPARE(t.asFloat(1), 1.0 / 3.0 + 1);
+        QCOMPARE(t.asString(3), QStringLiteral("nové"));
+        QCOMPARE(t.asDateTime(0), at(2, 10, 20, 30));
+        const QByteArray header = readHead(path);
+        QCOMPARE(qFromLittleEndian<quint32>(header.constData() + 4), 4u);
+        const QDate today = QDate::currentDate();
+        const char date[] = {char(today.year() - 1900), char(today.month()), char(today.day())};
+        QCOMPARE(header.mid(1, 3), QByteArray(date, 3));
+        QCOMPARE(header.mid(8), headerBefore.mid(8));
+    }
+
+    void refusedValueIsToldAndChangesNothing()
+    {
+        const QString path = dir_.filePath(QStringLiteral("refused.dbf"));
+        writeTimes(path, {at(1, 0, 0, 0), at(1, 0, 0, 1)});
+        TableModel model;
+        model.openTable(path);
+        model.startEdit(0);
+        QSignalSpy refused(&model, &TableModel::editRefused);
+        QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("1.5")));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.first().first().toString().contains(u"STATUS"));
+        QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("0"));
+        QVERIFY_THROWS_EXCEPTION(TableError, model.setEditText(0, QStringLiteral("31.2.2024")));
+        QVERIFY(model.isEditing());
+        model.postEdit();
+        QCOMPARE(remaining(path), (QList<qint32>{0, 1}));
+    }
+
+    void rowDeletedMeanwhileIsNotOverwritten()
+    {
+        const QString path = dir_.filePath(QStringLiteral("gone.dbf"));
+        writeTimes(path, {at(1, 0, 0, 0), at(1, 0, 0, 1), at(1, 0, 0, 2)});
+        TableModel model;
+        model.openTable(path);
+        model.startEdit(1);
+        model.setEditText(2, QStringLiteral("7"));
+        {
+            DbfTable other;
+            other.open(path);
+            other.goToRow(1);
+            other.deleteRow();
+        }
+        QVERIFY_THROWS_EXCEPTION(TableError, model.postEdit());
+        QVERIFY(model.isEditing());   // the user sees the change and can cancel it
+        QCOMPARE(remaining(path), (QList<qint32>{0, 2}));
+        model.cancelEdit();
+        QVERIFY(!model.isEditing());
+    }
+
+    void cancelledEditLeavesRowAndFileAsTheyWere()
+    {
+        const QString path = dir_.filePath(QStringLiteral("cancel.dbf"));
+        writeTimes(path, {at(1, 0, 0, 0), at(1, 0, 0, 1)});
+        const QByteArray before = readAll(path);
+        TableModel model;
+        model.openTable(path);
+        model.startEdit(1);
+        model.setEditText(2, QStringLiteral("55"));
+        model.cancelEdit();
+        QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("1"));
+        QVERIFY(!(model.flags(model.index(1, 2)) & Qt::ItemIsEditable));
+        QCOMPARE(readAll(path), before);
+    }
+
+    void paradoxTableCannotBeEdited()
+    {
+        TableModel model;
+        model.openTable(QStringLiteral(ELVOR_TEST_DATA "/paradox/tabulka.db"));
+        QVERIFY_THROWS_EXCEPTION(TableError, model.startEdit(0));
+        QVERIFY(!model.isEditing());
     }
 
     void deletionByPeriodIncludesBothBounds_data()

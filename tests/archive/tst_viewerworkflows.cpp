@@ -75,6 +75,7 @@ private Q_SLOTS:
     void exportWritesTheChosenFormat();
     void cancelledExportWritesNothing();
     void failedExportPassesOnAndEndsTheProgress();
+    void xlsOfAWideTableWarnsOfTheFieldsLeftOut();
     void closedTableAsksNothing();
 
 private:
@@ -229,6 +230,18 @@ void TestViewerWorkflows::failedExportPassesOnAndEndsTheProgress()
     // The window's controls come back with the end of the step.
     QCOMPARE(view_.events, (QStringList{QStringLiteral("started export: Převod do CSV"), QStringLiteral("ended export")}));
     QVERIFY(prompter_.messages.isEmpty());
+}
+
+void TestViewerWorkflows::xlsOfAWideTableWarnsOfTheFieldsLeftOut()
+{
+    testing::writeWideTable(path_, 260);
+    model_->openTable(path_);
+    prompter_.fileNames = {dir_->filePath(QStringLiteral("wide.csv")), dir_->filePath(QStringLiteral("wide.xls"))};
+    workflows().exportTable(0);
+    QVERIFY(prompter_.messages.isEmpty());   // a CSV file takes every field
+    workflows().exportTable(0);
+    QCOMPARE(prompter_.messages.size(), 1);
+    QVERIFY2(prompter_.messages.first().contains(u"256 z 260"), qPrintable(prompter_.messages.first()));
 }
 
 void TestViewerWorkflows::closedTableAsksNothing()

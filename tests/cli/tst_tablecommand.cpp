@@ -1,6 +1,7 @@
 #include "cli/TableCommand.h"
 
 #include "archive/PythonReaders.h"
+#include "archive/ViewerFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,15 @@ private Q_SLOTS:
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("rows=65535\n"));
         QVERIFY2(r.err.contains(QStringLiteral("only the first 65535 of 65536 rows")), qPrintable(r.err));
+    }
+
+    void xlsExportTellsWhenFieldsAreLeftOut()
+    {
+        const QString table = dir_.filePath(QStringLiteral("wide.dbf"));
+        testing::writeWideTable(table, 257);
+        const Run r = run({QStringLiteral("export"), table, dir_.filePath(QStringLiteral("wide.xls"))});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains(QStringLiteral("only the first 256 of 257 fields")), qPrintable(r.err));
     }
 
     void badUseAndFailures_data()

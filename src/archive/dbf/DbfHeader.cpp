@@ -33,11 +33,17 @@ constexpr int kExtensionFlagsOffset = 5;         // from the start of the block
 
 quint8 codePageMark(int codePage) { return codePage == 1251 ? 0xC9 : 0xC8; }
 
+// The language driver mark of byte 29: DOS code pages are read as such, not as their Windows
+// neighbours (852 is not 1250: "č" is 0x9F in one and 0xE8 in the other).
 int codePageFromMark(quint8 mark)
 {
     switch (mark) {
-    case 0xC9: case 0x26: case 0x65: return 1251;
-    case 0x01: case 0x02: case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case 0xC9: return 1251;
+    case 0x01: return 437;
+    case 0x02: return 850;
+    case 0x64: return 852;
+    case 0x26: case 0x65: return 866;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
     default: return 1250;   // 0xC8 and anything unknown: the code page of this program's users
     }
 }

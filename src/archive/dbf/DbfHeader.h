@@ -77,8 +77,10 @@ struct DbfHeader {
     std::optional<IndexDef> index;
     int indexField = -1;            // the index's field, -1 without an index
     qint64 extensionOffset = -1;    // where our block starts, -1 when the header has none
-    bool hasDeleted = true;         // some record may carry the deletion mark (tables without
-                                    // our block are assumed to)
+    bool hasDeleted = true;         // this engine marked some record deleted (tables without our
+                                    // block are assumed to have deletions). Other programs mark
+                                    // rows without setting it: the mark itself is always honoured,
+                                    // the flag only makes a refresh look at every row again.
 
     // The bytes of a header that change while rows are appended: the date of the last update
     // (3 bytes from kUpdateOffset) and then the row count (4 bytes at kRowCountOffset).

@@ -3,6 +3,7 @@
 #include "archive/dbf/TableError.h"
 #include "base/CodePage.h"
 
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -304,6 +305,116 @@ void setFieldNull(const DbfField &f, char *rec)
     default:
         std::memset(d, ' ', size_t(f.length));
         break;
+    }
+}
+
+bool fieldIsEditable(const DbfField &f)
+{
+    switch (f.type) {
+    case FieldType::Float: case FieldType::Integer: case FieldType::String: case FieldType::DateTime:
+    case FieldType::Date: case FieldType::Logical: case FieldType::Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// "%1" the text, "%2" the field, "%3" (when the message has it) what the field takes; filled in
+// one pass, so that a "%" in the typed text stays as it is.
+[[noreturn]] void refusedEdit(const char *key, const DbfField &f, const QString &value)
+{
+    throw TableError(tableMessage(key).arg(value, f.name));
+}
+
+[[noreturn]] void refusedEdit(const char *key, const DbfField &f, const QString &value, const QString &what)
+{
+    throw TableError(tableMessage(key).arg(value, f.name, what));
+}
+
+// A date-time in the first of the patterns that reads it whole; invalid when none does.
+QDateTime parseDateTime(const QString &text, const QStringList &patterns)
+{
+    for (const QString &pattern : patterns) {
+        const QDateTime t = QDateTime::fromString(text, pattern);
+        if (t.isValid())
+            return t;
+        const QDate d = QDate::fromString(text, pattern);
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return {};
+}
+
+} // namespace
+
+void setFieldEditText(const DbfField &f, char *rec, const QString &text, int codePage, const TextForm &form)
+{
+    const QString t = text.trimmed();
+    switch (f.type) {
+    case FieldType::Float: case FieldType::Numeric: {
+        QString number = t;
+        if (form.decimalPoint != '.')
+            number.replace(QChar::fromLatin1(form.decimalPoint), u'.');
+        bool ok = false;
+        const double v = number.replace(u',', u'.').toDouble(&ok);
+        if (f.type == FieldType::Numeric && t.isEmpty()) {
+            setFieldNull(f, rec);
+            return;
+        }
+        if (!ok)
+            refusedEdit("DbfNeniCislo", f, text);
+        if (f.type == FieldType::Float)
+            setFieldFloat(f, rec, v, codePage);
+        else
+            setFieldString(f, rec, number, codePage);
+        return;
+    }
+    case FieldType::Integer: {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (!ok || v < INT32_MIN || v > INT32_MAX)
+            refusedEdit("DbfNeniCeleCislo", f, text);
+        qToLittleEndian<qint32>(qint32(v), rec + f.offset);
+        return;
+    }
+    case FieldType::String: {
+        const QByteArray bytes = encodeTableText(text, codePage);
+        if (decodeTableText(bytes, codePage) != text)
+            refusedEdit("DbfZnakMimoKodovani", f, text, QString::number(codePage));
+        if (bytes.size() > f.length)
+            refusedEdit("DbfTextDelsiNezPole", f, text, QString::number(f.length));
+        setFieldString(f, rec, text, codePage);
+        return;
+    }
+    case FieldType::DateTime: case FieldType::Date: {
+        if (t.isEmpty()) {
+            setFieldNull(f, rec);
+            return;
+        }
+        const QString shown = f.type == FieldType::Date ? form.dateFormat : form.dateTimeFormat;
+        QDateTime value = parseDateTime(t, {shown, QStringLiteral("d.M.yyyy H:mm:ss"), QStringLiteral("d.M.yyyy H:mm"),
+                                            QStringLiteral("d.M.yyyy")});
+        if (!value.isValid())
+            value = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!value.isValid())
+            refusedEdit("DbfNeniDatum", f, text, shown);
+        setFieldDateTime(f, rec, value, codePage);
+        return;
+    }
+    case FieldType::Logical:
+        if (t.isEmpty())
+            rec[f.offset] = '?';
+        else if (t.size() == 1 && QStringLiteral("TtAaYy1").contains(t.at(0)))
+            rec[f.offset] = 'T';
+        else if (t.size() == 1 && QStringLiteral("FfNn0").contains(t.at(0)))
+            rec[f.offset] = 'F';
+        else
+            refusedEdit("DbfNeniLogicka", f, text);
+        return;
+    default:
+        refusedEdit("DbfNeniCislo", f, text);
     }
 }
 

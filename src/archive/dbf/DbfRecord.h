@@ -28,7 +28,8 @@ namespace elvor {
 // Day 0 of the float form of a date-time (30 December 1899) as a Julian day.
 constexpr qint64 kJulianDayOf18991230 = 2415019;
 
-// Text in a table's code page (1250, 1251, or 1252 for tables marked so by other programs).
+// Text in a table's code page: 1250, 1251, the DOS code pages 437, 850, 852 and 866, or 1252,
+// as tables of other programs are marked.
 QString decodeTableText(const QByteArray &bytes, int codePage);
 QByteArray encodeTableText(const QString &text, int codePage);
 
@@ -58,5 +59,17 @@ void setFieldInteger(const DbfField &f, char *record, qint32 value, int codePage
 void setFieldString(const DbfField &f, char *record, const QString &value, int codePage);
 void setFieldDateTime(const DbfField &f, char *record, const QDateTime &value, int codePage);   // invalid: null
 void setFieldNull(const DbfField &f, char *record);
+
+// Whether a field's value can be typed in (the viewer's grid): memo, currency and unknown fields
+// cannot.
+bool fieldIsEditable(const DbfField &f);
+// A value typed by the user, checked strictly by the field's type, where the writers above are
+// lenient: a float in general or exponent form with a point, a comma or the form's decimal
+// point ("NAN", "INF" too); an integer as whole digits within the 32-bit range; a date or
+// date-time in the form's pattern, "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy" or ISO; a
+// logical as T, F, A, N, Y or 1, 0; a string within the field's width and code page. An empty
+// text makes a date, date-time or logical field null. Throws TableError with a message that
+// names the value, the field and what the field takes; the record is then unchanged.
+void setFieldEditText(const DbfField &f, char *record, const QString &text, int codePage, const TextForm &form);
 
 } // namespace elvor

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace elvor {
 
@@ -170,29 +171,50 @@ qint64 DbfTable::readPhysical(qint64 first, qint64 count, char *out) const
 // ---------------------------------------------------------------------------------------------
 // Order of the rows
 
+// Appends to order_ the physical rows from .. physicalCount_ - 1 that carry no deletion mark;
+// returns whether some row did.
+bool DbfTable::scanRows(qint64 from)
+{
+    bool marked = false;
+    const int length = header_.recordLength;
+    const qint64 perChunk = std::max<qint64>(1, kScanChunk / length);
+    QByteArray chunk;
+    for (qint64 row = from; row < physicalCount_; row += perChunk) {
+        const qint64 n = std::min(perChunk, physicalCount_ - row);
+        chunk.resize(n * length);
+        const qint64 got = readPhysical(row, n, chunk.data());
+        const char *data = chunk.constData();
+        for (qint64 i = 0; i < got; ++i) {
+            if (data[i * length] != '*')
+                order_.push_back(row + i);
+            else
+                marked = true;
+        }
+        if (got < n)
+            break;
+    }
+    return marked;
+}
+
 void DbfTable::rebuildOrder()
 {
     order_.clear();
     orderKeys_.clear();
     mapped_ = false;
-    if (!header_.hasDeleted && activeIndex_.isEmpty())
+    // Paradox records carry no deletion mark.
+    if (paradox_ && activeIndex_.isEmpty())
         return;
-    mapped_ = true;
+    // Every row is looked at, whatever the header's flag says: a program that knows nothing of
+    // the flag marks rows deleted without setting it.
     order_.reserve(size_t(physicalCount_));
-    const int length = header_.recordLength;
-    const qint64 perChunk = std::max<qint64>(1, kScanChunk / length);
-    QByteArray chunk;
-    for (qint64 row = 0; row < physicalCount_; row += perChunk) {
-        const qint64 n = std::min(perChunk, physicalCount_ - row);
-        chunk.resize(n * length);
-        const qint64 got = readPhysical(row, n, chunk.data());
-        const char *data = chunk.constData();
-        for (qint64 i = 0; i < got; ++i)
-            if (data[i * length] != '*')
-                order_.push_back(row + i);
-        if (got < n)
-            break;
+    const bool marked = scanRows(0);
+    if (!marked && activeIndex_.isEmpty()) {
+        // Nothing deleted: positions are physical rows, and the map need not be kept.
+        std::vector<qint64>().swap(order_);
+        return;
     }
+    mapped_ = true;
+    const int length = header_.recordLength;
     if (!activeIndex_.isEmpty()) {
         std::vector<std::pair<QByteArray, qint64>> keyed;
         keyed.reserve(order_.size());
@@ -371,6 +393,20 @@ void DbfTable::refresh()
         rebuildOrder();
         keySetBuilt_ = false;
         keySet_.clear();
+    } else if (physicalCount_ > oldCount) {
+        // Only rows were appended (the data collection's case, every few seconds): the new rows
+        // are looked at for the mark, the others were when the table was opened.
+        if (mapped_) {
+            scanRows(oldCount);
+        } else if (scanRows(oldCount)) {
+            std::vector<qint64> order(static_cast<size_t>(oldCount));
+            std::iota(order.begin(), order.end(), qint64(0));
+            order.insert(order.end(), order_.begin(), order_.end());
+            order_.swap(order);
+            mapped_ = true;
+        } else {
+            order_.clear();   // without deletions no map is kept
+        }
     }
     const qint64 position = mark.isValid() ? positionOfPhysical(mark.physicalRow) : -1;
     if (position >= 0)
@@ -512,6 +548,12 @@ void DbfTable::setNull(int field)
     setFieldNull(header_.fields.at(field), rec);
 }
 
+void DbfTable::setEditText(int field, const QString &text, const TextForm &form)
+{
+    char *rec = writableRecord(field);
+    setFieldEditText(header_.fields.at(field), rec, text, header_.codePage, form);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -604,7 +646,11 @@ void DbfTable::post()
                 keySet_.insert(std::upper_bound(keySet_.begin(), keySet_.end(), key), key);
             }
         }
+        // The row in one write, then the date of the last change: the row count stays as it is
+        // on disk (another handle may have appended since this one read it).
         writeAt(header_.headerLength + physical * header_.recordLength, editBuffer_.constData(), header_.recordLength);
+        const QByteArray date = DbfHeader::encodeUpdate(QDate::currentDate(), 0).left(DbfHeader::kRowCountOffset - DbfHeader::kUpdateOffset);
+        writeAt(DbfHeader::kUpdateOffset, date.constData(), date.size());
         current_ = editBuffer_;
         state_ = State::Browse;
         editBuffer_.clear();

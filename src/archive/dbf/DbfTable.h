@@ -96,6 +96,8 @@ public:
     void setString(int field, const QString &value);
     void setDateTime(int field, const QDateTime &value);   // invalid: null
     void setNull(int field);
+    // A value typed by the user, checked strictly by the field's type (setFieldEditText).
+    void setEditText(int field, const QString &text, const TextForm &form = TextForm());
 
     // Changing rows.
     State state() const { return state_; }
@@ -146,6 +148,7 @@ private:
     void readHeader();
     qint64 readPhysical(qint64 first, qint64 count, char *out) const;
     void rebuildOrder();
+    bool scanRows(qint64 from);
     void loadCurrent();
     void requireOpen() const;
     void requireWritable() const;

@@ -23,6 +23,13 @@ const TextRegistration kMessages{
     {"LangStr", "DbfZapisSelhal", "Zápis do tabulky \"%1\" selhal: %2"},
     {"LangStr", "DbfPrazdna", "Tabulka \"%1\" je prázdná."},
     {"LangStr", "DbfDuplicitniKlic", "Tabulka \"%1\": klíč se opakuje (index %2)."},
+    // A value typed into the grid: "%1" the text, "%2" the field, "%3" what the field takes.
+    {"LangStr", "DbfNeniCeleCislo", "\"%1\" není celé číslo, pole \"%2\" bere celá čísla od -2147483648 do 2147483647."},
+    {"LangStr", "DbfNeniDatum", "\"%1\" není datum, pole \"%2\" je bere ve tvaru %3."},
+    {"LangStr", "DbfNeniLogicka", "\"%1\" není logická hodnota, pole \"%2\" bere T nebo F."},
+    {"LangStr", "DbfTextDelsiNezPole", "Text \"%1\" se do pole \"%2\" nevejde: pole má %3 znaků."},
+    {"LangStr", "DbfZnakMimoKodovani", "Text \"%1\" má znaky, které kódová stránka %3 pole \"%2\" nemá."},
+    {"LangStr", "DbfRadekSmazan", "Řádek tabulky \"%1\" byl mezitím smazán, změny nelze uložit."},
 };
 
 } // namespace

@@ -14,8 +14,9 @@ public:
 };
 
 // The text of a table failure in force: the language file's under its key of the section
-// `LangStr` ("DbfZapisSelhal"), else its Czech default from the engine's one list of messages.
-// The caller fills the placeholders "%1", "%2". An unknown key gives the key itself.
+// `LangStr` ("DbfZapisSelhal"), else the Czech default the key is registered with (the engine's
+// messages beside this function, a reader's reasons in the reader's file). The caller fills the
+// placeholders "%1", "%2".
 QString tableMessage(const char *key);
 
 } // namespace elvor

@@ -116,7 +116,7 @@ PeriodControls::PeriodControls(bool withLastSpan, QWidget *parent)
     day_->setRange(1, 31);
     weekLabel_ = label(kUi.text("Tyden"), this);
     week_ = kUi.named<QSpinBox>("ObdobiWeek_SE", this);
-    week_->setRange(1, 53);
+    week_->setRange(1, PeriodSelection::weekCount(period_.year()));
     startLabel_ = label(kUi.text("Start"), this);
     start_ = kUi.named<QDateTimeEdit>("DateTimeStart_DTP", this);
     // The date and time forms of the table grid.
@@ -208,6 +208,7 @@ void PeriodControls::refresh()
     year_->setValue(period_.year());
     month_->setCurrentIndex(period_.month() - 1);
     day_->setValue(period_.day());
+    week_->setMaximum(PeriodSelection::weekCount(period_.year()));   // 53, or 54 in some years
     week_->setValue(period_.week());
     start_->setDateTime(period_.start());
     end_->setDateTime(period_.end());

@@ -16,6 +16,7 @@
 #include "archive/ui/TableChart.h"
 #include "base/Errors.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -241,17 +242,29 @@ void TDDatabaze::buildTablePage(QWidget *page)
         nav->addWidget(button);
         byKey.insert(QString::fromLatin1(b.key), button);
     }
-    // The grid shows the table read-only: rows are not edited in place.
-    for (const char *key : {"Edit", "Post", "Cancel"})
-        byKey.value(QString::fromLatin1(key))->setEnabled(false);
-    connect(byKey.value(QStringLiteral("First")), &QToolButton::clicked, this, [this] { goToRow(0); });
+    // The other buttons post a row in edit first, as leaving the row does; when that fails they
+    // do nothing.
+    const auto afterPost = [this](const std::function<void()> &action) {
+        return [this, action] {
+            if (postEdit())
+                guarded(action);
+        };
+    };
+    connect(byKey.value(QStringLiteral("First")), &QToolButton::clicked, this, afterPost([this] { goToRow(0); }));
     connect(byKey.value(QStringLiteral("Prior")), &QToolButton::clicked, this,
-            [this] { goToRow(std::max(0, grid_->currentIndex().row() - 1)); });
+            afterPost([this] { goToRow(std::max(0, grid_->currentIndex().row() - 1)); }));
     connect(byKey.value(QStringLiteral("Next")), &QToolButton::clicked, this,
-            [this] { goToRow(grid_->currentIndex().row() + 1); });
-    connect(byKey.value(QStringLiteral("Last")), &QToolButton::clicked, this, [this] { goToRow(model_->rowCount() - 1); });
-    connect(byKey.value(QStringLiteral("Delete")), &QToolButton::clicked, this, [this] { guarded([this] { deleteCurrentRow(); }); });
-    connect(byKey.value(QStringLiteral("Refresh")), &QToolButton::clicked, this, [this] { guarded([this] { refreshTable(); }); });
+            afterPost([this] { goToRow(grid_->currentIndex().row() + 1); }));
+    connect(byKey.value(QStringLiteral("Last")), &QToolButton::clicked, this,
+            afterPost([this] { goToRow(model_->rowCount() - 1); }));
+    connect(byKey.value(QStringLiteral("Delete")), &QToolButton::clicked, this, afterPost([this] { deleteCurrentRow(); }));
+    connect(byKey.value(QStringLiteral("Refresh")), &QToolButton::clicked, this, afterPost([this] { refreshTable(); }));
+    editButton_ = byKey.value(QStringLiteral("Edit"));
+    postButton_ = byKey.value(QStringLiteral("Post"));
+    cancelButton_ = byKey.value(QStringLiteral("Cancel"));
+    connect(editButton_, &QToolButton::clicked, this, [this] { guarded([this] { startEdit(); }); });
+    connect(postButton_, &QToolButton::clicked, this, [this] { postEdit(); });
+    connect(cancelButton_, &QToolButton::clicked, this, &TDDatabaze::cancelEdit);
     bar->addWidget(navigator_);
 
     delete_ = toolButton(page, "SBDelete", QStyle::SP_DialogDiscardButton, kUi.text("Delete"));
@@ -293,9 +306,20 @@ void TDDatabaze::buildTablePage(QWidget *page)
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     layout->addWidget(grid_, 1);
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateCounter(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateCounter(); });
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateCounter(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        // Leaving the row in edit posts it.
+        if (model_->isEditing() && current.row() != model_->editedRow())
+            postEdit();
+        updateCounter();
+    });
+    connect(model_, &TableModel::editRefused, this,
+            [](const QString &message) { prompter().message(Prompter::Icon::Error, message); });
+    const auto rowsChanged = [this] {
+        updateCounter();
+        updateEditButtons();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
 
     separator_->setCurrentIndex(std::clamp(settings_.Databaze.Separator, 0, 2));
     connect(separator_, &QComboBox::currentIndexChanged, this, [this](int i) { settings_.Databaze.Separator = i; });
@@ -447,12 +471,75 @@ void TDDatabaze::openFile(const QString &path)
     model_->setFloatAlignment(alignment_->currentIndex());
     model_->setFloatFormat(DatabaseViewerLogic::floatFormat(format_->currentIndex()));
     goToRow(0);
+    updateEditButtons();
 
     // The graph reads the whole table: it is drawn when its page is shown, not at opening.
     graphDirty_ = true;
     chart_->clearChart();
     if (tabs_->currentWidget() == graphPage_)
         pageChanged(tabs_->currentIndex());
+}
+
+void TDDatabaze::startEdit()
+{
+    const int row = grid_->currentIndex().row();
+    if (!model_->isOpen() || row < 0)
+        return;
+    model_->startEdit(row);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    updateEditButtons();
+}
+
+// The text of an editor still open in the grid goes to the model, and the editor closes.
+void TDDatabaze::closeOpenEditor(bool commit)
+{
+    const QList<QWidget *> editors = grid_->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors) {
+        if (editor->isHidden())   // closed, waiting to be deleted
+            continue;
+        if (commit)
+            QMetaObject::invokeMethod(grid_, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(grid_, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+}
+
+bool TDDatabaze::postEdit()
+{
+    if (!model_->isEditing())
+        return true;
+    closeOpenEditor(true);
+    guarded([this] {
+        model_->postEdit();
+        graphDirty_ = true;
+    });
+    if (!model_->isEditing())
+        endGridEdit();
+    return !model_->isEditing();
+}
+
+void TDDatabaze::cancelEdit()
+{
+    closeOpenEditor(false);
+    model_->cancelEdit();
+    endGridEdit();
+}
+
+void TDDatabaze::endGridEdit()
+{
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    updateEditButtons();
+}
+
+void TDDatabaze::updateEditButtons()
+{
+    const bool editing = model_->isEditing();
+    // Paradox tables are only read.
+    editButton_->setEnabled(!editing && model_->isOpen() && model_->rowCount() > 0
+                            && !path_.endsWith(u".db", Qt::CaseInsensitive));
+    postButton_->setEnabled(editing);
+    cancelButton_->setEnabled(editing);
 }
 
 bool TDDatabaze::canDeleteRows() const
@@ -465,6 +552,7 @@ void TDDatabaze::closeTable()
 {
     if (model_->isOpen())
         model_->closeTable();
+    endGridEdit();
 }
 
 void TDDatabaze::goToRow(int row)
@@ -546,7 +634,7 @@ void TDDatabaze::setTableControlsEnabled(bool enabled)
 
 void TDDatabaze::startDeletion()
 {
-    if (!model_->isOpen())
+    if (!model_->isOpen() || !postEdit())
         return;
     auto *dialog = new TFAObdobi(settings_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -568,6 +656,8 @@ void TDDatabaze::deletePeriod(const QDateTime &start, const QDateTime &end)
 
 void TDDatabaze::exportTable()
 {
+    if (!postEdit())
+        return;
     WorkflowView view(*this);
     ViewerWorkflows(*model_, view, prompter(), Locale::current()).exportTable(settings_.Databaze.Separator);
 }
@@ -656,8 +746,10 @@ void TDDatabaze::saveGraphSettings()
 void TDDatabaze::closeEvent(QCloseEvent *event)
 {
     // A table deleted from disk gets no new settings file beside it.
-    if (model_->isOpen() && !tableDeleted_)
+    if (model_->isOpen() && !tableDeleted_) {
+        postEdit();
         guarded([this] { saveGraphSettings(); });
+    }
     closeTable();
     event->accept();
 }

@@ -76,6 +76,14 @@ private:
     void guarded(const std::function<void()> &action);
 
     void goToRow(int row);
+    // Editing one row of the grid: Edit takes the current row into edit, Post writes it (also
+    // when the row is left or another navigator button is used), Cancel drops the changes.
+    void startEdit();
+    bool postEdit();   // false when the row stays in edit (the failure was shown)
+    void cancelEdit();
+    void closeOpenEditor(bool commit);
+    void endGridEdit();
+    void updateEditButtons();
     void updateCounter();
     void deleteCurrentRow();
     void refreshTable();
@@ -103,6 +111,9 @@ private:
     QWidget *graphPage_ = nullptr;
     QTableView *grid_ = nullptr;
     QWidget *navigator_ = nullptr;
+    QToolButton *editButton_ = nullptr;
+    QToolButton *postButton_ = nullptr;
+    QToolButton *cancelButton_ = nullptr;
     QLabel *counter_ = nullptr;
     QToolButton *delete_ = nullptr;
     QCheckBox *refreshData_ = nullptr;

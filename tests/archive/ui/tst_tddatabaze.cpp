@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QSpinBox>
@@ -236,6 +237,55 @@ private Q_SLOTS:
         QCOMPARE(testing::remainingN(path_), (QVector<int>{0, 2, 3, 4}));
         QCOMPARE(viewer.recordCounterText(), QStringLiteral("2 / 4"));
         QCOMPARE(viewer.model()->data(viewer.model()->index(1, 2)).toInt(), 2);
+        QVERIFY(button(&viewer, "NavEdit")->isEnabled());
+        QVERIFY(!button(&viewer, "NavPost")->isEnabled());
+    }
+
+    void navigatorEditsOneRowThroughTheGrid()
+    {
+        testing::writeTimedTable(path_, kFiveRows);
+        TDDatabaze viewer(settings_);
+        viewer.openFile(path_);
+        QVERIFY(!button(&viewer, "NavPost")->isEnabled() && !button(&viewer, "NavCancel")->isEnabled());
+        button(&viewer, "NavNext")->click();
+        button(&viewer, "NavEdit")->click();
+        QVERIFY(button(&viewer, "NavPost")->isEnabled() && button(&viewer, "NavCancel")->isEnabled());
+        QVERIFY(!button(&viewer, "NavEdit")->isEnabled());
+        const auto type = [&](int column, const QString &text) {
+            viewer.grid()->edit(viewer.model()->index(1, column));
+            QLineEdit *editor = nullptr;
+            for (QLineEdit *e : viewer.grid()->viewport()->findChildren<QLineEdit *>())
+                if (!e->isHidden())
+                    editor = e;
+            QVERIFY(editor);
+            editor->setText(text);
+        };
+        // An open editor is taken before posting; the value is typed in the locale's form.
+        type(1, QStringLiteral("2,25"));
+        button(&viewer, "NavPost")->click();
+        QVERIFY(!viewer.model()->isEditing());
+        QVERIFY(!button(&viewer, "NavPost")->isEnabled() && button(&viewer, "NavEdit")->isEnabled());
+        DbfTable t;
+        t.open(path_, DbfTable::OpenMode::ReadOnly);
+        t.goToRow(1);
+        QCOMPARE(t.asFloat(1), 2.25);
+
+        // A value that is no integer is refused with the field's name; Cancel drops the rest.
+        button(&viewer, "NavEdit")->click();
+        type(2, QStringLiteral("dva"));
+        button(&viewer, "NavPost")->click();
+        QCOMPARE(prompter_.messages.size(), 1);
+        QVERIFY(prompter_.messages.first().contains(u"\"N\""));
+        button(&viewer, "NavEdit")->click();
+        type(3, QStringLiteral("zrušeno"));
+        button(&viewer, "NavCancel")->click();
+        QCOMPARE(testing::remainingN(path_), (QVector<int>{0, 1, 2, 3, 4}));
+        t.refresh();
+        t.goToRow(1);
+        QCOMPARE(t.asString(3), QStringLiteral("r1"));
+
+        // Paradox tables are only read.
+        viewer.openFile(QStringLiteral(ELVOR_TEST_DATA "/paradox/tabulka.db"));
         QVERIFY(!button(&viewer, "NavEdit")->isEnabled());
     }
 

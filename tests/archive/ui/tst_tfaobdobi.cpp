@@ -89,6 +89,16 @@ private Q_SLOTS:
         QCOMPARE(child<QSpinBox>(&dialog, "ObdobiWeek_SE")->value(), 13);   // 30 March 2024
         QCOMPARE(dialog.resultStart(), local(2024, 3, 25));
         QCOMPARE(child<QDateTimeEdit>(&dialog, "DateTimeStart_DTP")->dateTime(), local(2024, 3, 25));
+        // 2012 has a 54th week: its only day, 31 December, can be chosen.
+        auto *week = child<QSpinBox>(&dialog, "ObdobiWeek_SE");
+        child<QSpinBox>(&dialog, "ObdobiYear_SE")->setValue(2012);
+        week->setValue(54);
+        QCOMPARE(week->value(), 54);
+        QCOMPARE(dialog.resultStart(), local(2012, 12, 31));
+        child<QSpinBox>(&dialog, "ObdobiYear_SE")->setValue(2013);
+        QCOMPARE(week->value(), 53);
+        QCOMPARE(week->maximum(), 53);
+        child<QSpinBox>(&dialog, "ObdobiYear_SE")->setValue(2024);
 
         dialog.periodControls()->choiceButton(PeriodSelection::Year)->click();
         QCOMPARE(dialog.resultEnd(), local(2024, 12, 31, 23, 59, 59, 999));
