@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
+#include "cli/DisplayCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
@@ -38,6 +39,9 @@ const char kUsage[] =
     "          | output set-pulse N --var INDEX --constant X --width MS\n"
     "          | telegram show mbus|modbus A|B|C|D | telegram set mbus|modbus A|B|C|D INDEX...\n"
     "          | modbus-map [--decimal] [--no-date]\n"
+    "          | menu show 1|2|3 | menu set 1|2|3 [INDEX...]\n"
+    "          | circuit-name | circuit-name --set LINE1 LINE2 [--encoding N]\n"
+    "          | errors show | errors set MASKHEX\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -61,6 +65,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
         {QStringLiteral("lines"), linesCommand},     {QStringLiteral("output"), outputCommand},
         {QStringLiteral("telegram"), telegramCommand}, {QStringLiteral("modbus-map"), modbusMapCommand},
+        {QStringLiteral("menu"), menuCommand},       {QStringLiteral("circuit-name"), circuitNameCommand},
+        {QStringLiteral("errors"), errorsCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -46,6 +46,20 @@ QString CircuitName::replaceEscapes(const QString &line)
     return out;
 }
 
+QString CircuitName::showEscapes(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        const int code = c.unicode();
+        if (code >= 16 && code <= 31)
+            out.append(QLatin1Char('\\')).append(QString::number(code - 16, 16).toUpper());
+        else
+            out.append(c);
+    }
+    return out;
+}
+
 QByteArray CircuitName::encode(int codePage, int padFirstTo) const
 {
     const QString first = oneLine(line1).leftJustified(padFirstTo, QLatin1Char(' '));

@@ -22,6 +22,8 @@ struct CircuitName {
     static CircuitName fromText(const TextObject &text);
     // "\0" to "\9" and "\A" to "\F" stand for the display's special characters 16 to 31.
     static QString replaceEscapes(const QString &line);
+    // The other way: characters 16 to 31 as "\0" to "\F", so that a printed name can be typed again.
+    static QString showEscapes(const QString &line);
     // Both lines, each ended by CR LF, in the device's code page. A line break inside a line
     // would add a line on the display: it becomes a blank. The first line is padded with blanks
     // to at least padFirstTo characters.

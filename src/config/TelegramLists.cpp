@@ -36,7 +36,7 @@ void TelegramListLogic::load(const QStringList &catalogueLines, const QByteArray
 {
     catalogue_.clear();
     for (int i = 0; i < catalogueLines.size(); ++i)
-        catalogue_.append(telegramEntryText(i, catalogueLines.at(i)));
+        catalogue_.append(telegramEntryText(i + firstNumber_ - 1, catalogueLines.at(i)));
     user_.clear();
     QList<bool> used(catalogue_.size(), false);
     for (const char b : telegram) {
@@ -45,7 +45,7 @@ void TelegramListLogic::load(const QStringList &catalogueLines, const QByteArray
             user_.append(catalogue_.at(index));
             used[index] = true;
         } else {
-            user_.append(telegramEntryText(index, QString()));
+            user_.append(telegramEntryText(index + firstNumber_ - 1, QString()));
         }
     }
     available_.clear();
@@ -113,7 +113,7 @@ QByteArray TelegramListLogic::telegramBytes() const
 {
     QByteArray bytes;
     for (const QString &entry : user_) {
-        const int number = entry.section(QLatin1Char(':'), 0, 0).toInt();
+        const int number = entry.section(QLatin1Char(':'), 0, 0).toInt() - firstNumber_ + 1;
         if (number < 1 || number > MaxItemNumber)
             throw InputError(formatText(registeredText(QStringLiteral("SetMBus"), QStringLiteral("PolozkaMimoBajt")),
                                         {entry.section(QLatin1Char(':'), 0, 0)}));

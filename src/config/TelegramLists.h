@@ -37,6 +37,10 @@ QString telegramEntryText(int index, const QString &catalogueLine);
 // afterwards (-1: none).
 class TelegramListLogic {
 public:
+    // The number an entry shows for catalogue index 0: 1 for telegrams; the user menus count
+    // their pages from 0.
+    explicit TelegramListLogic(int firstNumber = 1) : firstNumber_(firstNumber) {}
+
     // The catalogue as the device gives it (one item per line) and the telegram bytes. A byte
     // beyond the catalogue keeps its number with an empty text, so that it is neither lost nor
     // invented: the device decides about it when the list is written.
@@ -67,13 +71,14 @@ public:
     bool canMoveUp(int currentRow) const { return currentRow > 0 && currentRow < user_.size(); }
     bool canMoveDown(int currentRow) const { return currentRow >= 0 && currentRow < user_.size() - 1; }
 
-    // One byte per telegram entry: the number before the first ':' minus 1. Throws InputError
-    // for a number that does not fit a byte.
+    // One byte per telegram entry, its catalogue index: the number before the first ':' less the
+    // first number. Throws InputError for an index that does not fit a byte.
     QByteArray telegramBytes() const;
 
 private:
     static int move(QStringList &from, QStringList &to, const QList<int> &selectedRows);
 
+    int firstNumber_;
     QStringList catalogue_;   // every entry, in catalogue order
     QStringList user_;
     QStringList available_;

@@ -46,22 +46,25 @@ int UserMenuRecord::entryCount() const
     return form_ == Form::Xor ? int(bytes_.size()) - 2 : int(bytes_.size()) / 2 - 1;
 }
 
-QList<int> UserMenuRecord::entries() const
+UserMenuRecord::Walk UserMenuRecord::walk(int lastEntry) const
 {
     const int n = entryCount();
-    QList<int> out;
+    const int last = qMin(n, lastEntry);
+    Walk w;
     QSet<int> used;
     auto take = [&](int e) {
-        if (e < 1 || e > n || used.contains(e))
+        if (e < 1 || e > last || used.contains(e)) {
+            w.intact = false;
             return false;
+        }
         used.insert(e);
-        out.append(e);
+        w.entries.append(e);
         return true;
     };
     if (form_ == Form::Xor) {
         const int first = readU8(bytes_, 0) ^ readU8(bytes_, n + 1);
         if (readU8(bytes_, n + 1) == readU8(bytes_, 0))
-            return out;   // equal bytes: empty menu (or a damaged first link)
+            return w;   // equal bytes: empty menu
         int prev = 0;
         for (int cur = first; cur != 0;) {
             if (!take(cur))
@@ -70,12 +73,12 @@ QList<int> UserMenuRecord::entries() const
             prev = cur;
             cur = next;
         }
-        return out;
+        return w;
     }
     for (int cur = readU8(bytes_, 0); cur != 0; cur = readU8(bytes_, 2 * cur))
         if (!take(cur))
             break;
-    return out;
+    return w;
 }
 
 QList<int> UserMenuRecord::available() const

@@ -36,7 +36,15 @@ public:
 
     // The entries in keyboard order. The walk stops at a link that leaves 1..N or comes back to
     // an entry already taken, so a damaged record gives a shorter list and never a loop.
-    QList<int> entries() const;
+    QList<int> entries() const { return walk(entryCount()).entries; }
+    // The same walk, with the entries limited to 1..lastEntry (the pages the device lists may be
+    // fewer than the record holds); `intact` is false when a link left that range or came back
+    // to an entry already taken, so the caller can say that the list is only what was found.
+    struct Walk {
+        QList<int> entries;
+        bool intact = true;
+    };
+    Walk walk(int lastEntry) const;
     // Entries not in the menu, in catalogue order (pair form: predecessor 255).
     QList<int> available() const;
     // Rewrites the links for the given entries (each 1..N, once); bytes of entries outside the

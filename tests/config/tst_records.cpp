@@ -156,18 +156,35 @@ private Q_SLOTS:
         QTest::addColumn<UserMenuRecord::Form>("form");
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QList<int>>("entries");
-        QTest::newRow("XOR cycle") << UserMenuRecord::Form::Xor << hex("0302020302") << QList<int>{1, 2, 3};
-        QTest::newRow("XOR link beyond N") << UserMenuRecord::Form::Xor << hex("0309000002") << QList<int>{1};
-        QTest::newRow("XOR first link damaged") << UserMenuRecord::Form::Xor << hex("0500000005") << QList<int>{};
-        QTest::newRow("pair cycle") << UserMenuRecord::Form::Pairs << hex("01020200010200ff") << QList<int>{1, 2};
-        QTest::newRow("pair beyond N") << UserMenuRecord::Form::Pairs << hex("0909") << QList<int>{};
+        QTest::addColumn<int>("lastEntry");
+        QTest::addColumn<bool>("intact");
+        QTest::newRow("XOR cycle") << UserMenuRecord::Form::Xor << hex("0302020302") << QList<int>{1, 2, 3} << 3 << false;
+        QTest::newRow("XOR link beyond N") << UserMenuRecord::Form::Xor << hex("0309000002") << QList<int>{1} << 3 << false;
+        QTest::newRow("XOR first link damaged") << UserMenuRecord::Form::Xor << hex("0500000005") << QList<int>{} << 3
+                                                << false;
+        QTest::newRow("pair cycle") << UserMenuRecord::Form::Pairs << hex("01020200010200ff") << QList<int>{1, 2} << 3
+                                    << false;
+        QTest::newRow("pair beyond N") << UserMenuRecord::Form::Pairs << hex("0909") << QList<int>{} << 0 << false;
+        // The record has room for 6 entries but the device lists only 4 pages: entry 5 is
+        // beyond the catalogue, so the walk of 3, 1, 5 ends before it.
+        QTest::newRow("XOR beyond the catalogue") << UserMenuRecord::Form::Xor << hex("06060001000100" "05")
+                                                  << QList<int>{3, 1} << 4 << false;
+        QTest::newRow("pair beyond the catalogue")
+            << UserMenuRecord::Form::Pairs << hex("0305" "0503" "00ff" "0100" "00ff" "0001" "00ff") << QList<int>{3, 1}
+            << 4 << false;
+        QTest::newRow("XOR sound") << UserMenuRecord::Form::Xor << hex("06060001000100" "05") << QList<int>{3, 1, 5} << 6
+                                   << true;
     }
     void damagedMenuWalksEnd()
     {
         QFETCH(UserMenuRecord::Form, form);
         QFETCH(QByteArray, record);
         QFETCH(QList<int>, entries);
-        QCOMPARE(UserMenuRecord::decode(record, form).entries(), entries);
+        QFETCH(int, lastEntry);
+        QFETCH(bool, intact);
+        const UserMenuRecord::Walk walk = UserMenuRecord::decode(record, form).walk(lastEntry);
+        QCOMPARE(walk.entries, entries);
+        QCOMPARE(walk.intact, intact);
     }
 
     void menuRefusals()
@@ -197,6 +214,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, sent);
         QCOMPARE(CircuitName::replaceEscapes(typed), sent);
+        // The way back, as elvorctl prints a name read from the device.
+        QCOMPARE(CircuitName::showEscapes(sent), typed);
     }
 
     void circuitNameText()
