@@ -5,7 +5,10 @@
 #include "app/ui/TFMain99.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
+#include "config/ui/TDMessageErrorSeting.h"
+#include "config/ui/TDNazevOkruhu.h"
 #include "config/ui/TDSetMBus.h"
+#include "config/ui/TDSetMenuUser.h"
 #include "config/ui/TModBusAdresy.h"
 #include "archive/ui/TDDatabaze.h"
 #include "config/ui/TDIout.h"
@@ -77,6 +80,21 @@ void wireMenus(TFMain99 &window, AppContext &context)
             execLoaded(dialog);
         });
     }
+
+    window.setMenuHandler(QStringLiteral("Nzevokruhu1"), [&window, &context] {
+        TDNazevOkruhu dialog(context.settings, context.commands, &window);
+        execLoaded(dialog);
+    });
+    for (int menu = 1; menu <= UserMenuCount; ++menu) {
+        window.setMenuHandler(QStringLiteral("MenuUzivatel%1").arg(menu), [&window, &context, menu] {
+            TDSetMenuUser dialog(context.commands, menu, &window);
+            execLoaded(dialog);
+        });
+    }
+    window.setMenuHandler(QStringLiteral("Chybovhlen1"), [&window, &context] {
+        TDMessageErrorSeting dialog(context.commands, &window);
+        execLoaded(dialog);
+    });
 
     for (int line = 0; line < TelegramLineCount; ++line) {
         const QString letter = telegramLineLetter(line);

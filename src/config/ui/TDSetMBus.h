@@ -1,10 +1,11 @@
 #pragma once
 
 #include "config/TelegramLists.h"
+#include "config/ui/ListPairEditor.h"
 
 #include <QDialog>
+#include <memory>
 
-class QListWidget;
 class QPushButton;
 
 namespace elvor {
@@ -29,11 +30,7 @@ public:
     const TelegramListLogic &logic() const { return logic_; }
 
 private:
-    void showLists(int userRow, int dataRow);
     void setButtons();
-    void includeClick();
-    void excludeClick();
-    void moveClick(bool up);
     void write(int line);
 
     DeviceCommands &commands_;
@@ -41,16 +38,9 @@ private:
     int line_;
     TelegramListLogic logic_;
 
-    QListWidget *listUser_;
-    QListWidget *listData_;
-    QPushButton *include_;
-    QPushButton *incAll_;
-    QPushButton *exclude_;
-    QPushButton *exAll_;
-    QPushButton *up_;
-    QPushButton *down_;
-    QPushButton *nastavit_;
-    QPushButton *nastavitDruhou_;
+    std::unique_ptr<ListPairEditor> lists_;
+    QPushButton *nastavit_ = nullptr;
+    QPushButton *nastavitDruhou_ = nullptr;
 };
 
 } // namespace elvor
