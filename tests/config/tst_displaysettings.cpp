@@ -12,6 +12,9 @@
 using namespace elvor;
 using elvor::sim::Profile;
 
+Q_DECLARE_METATYPE(elvor::sim::Profile)
+Q_DECLARE_METATYPE(elvor::UserMenuRecord::Form)
+
 namespace {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
@@ -24,6 +27,8 @@ struct MenuDevice {
 
     explicit MenuDevice(Profile profile) : sim(profile), device(sim.bus->addDevice(0, profile))
     {
+        // The display's own list of operating pages gives way to six fixed lines.
+        device.store().define(12, 0x44000000) = sim::SimObject{};
         device.store().setText(12, 0x44000000, {"P0", "P1", "P2", "P3", "P4", "P5"});
         sim.open();
     }

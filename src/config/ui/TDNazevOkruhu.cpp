@@ -27,7 +27,7 @@ const TextRegistration kTexts{
     {"NazevOkruhu", "BNastavit", "&Nastavit"},
 };
 
-const WindowBuilder kUi(QStringLiteral("NazevOkruhu"), {{QStringLiteral("CBKodovani"), QStringLiteral("LKodovani")}});
+const WindowBuilder kUi(QStringLiteral("NazevOkruhu"));
 
 } // namespace
 

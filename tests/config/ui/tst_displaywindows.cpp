@@ -17,6 +17,8 @@
 using namespace elvor;
 using elvor::sim::Profile;
 
+Q_DECLARE_METATYPE(elvor::sim::Profile)
+
 namespace {
 
 struct Device : SimLink {
