@@ -80,7 +80,7 @@ private Q_SLOTS:
         MenuDevice d(profile);
         UserMenuLogic logic;
         logic.load(readUserMenu(d.sim.commands, 2));
-        QCOMPARE(logic.lists().telegram().first(), QStringLiteral("2:  P2"));
+        QCOMPARE(logic.lists().telegram().first(), QStringLiteral("2:  Hmotnost M1"));
         QCOMPARE(numbers(logic.lists().telegram()), QStringLiteral("2 0 4"));
         QCOMPARE(numbers(logic.lists().available()), QStringLiteral("1 3 5"));
         QVERIFY(logic.intact());
