@@ -1,31 +1,16 @@
-#include "cli/Elvorctl.h"
+#include "support/ElvorctlRun.h"
 
 #include <QTest>
 
-using namespace elvor::cli;
+using namespace elvor;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
+using Run = ElvorctlRun;
 
-// elvorctl against its in-process virtual device (each run a fresh one).
 Run elvorctl(const QString &profile, const QStringList &args)
 {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    Run r;
-    r.status = runElvorctl(QStringList{QStringLiteral("--port"), QStringLiteral("SIM"), QStringLiteral("--profile"), profile}
-                               + args,
-                           o, e);
-    r.out = out.split(u'\n');
-    if (!r.out.isEmpty() && r.out.constLast().isEmpty())
-        r.out.removeLast();
-    r.err = err;
-    return r;
+    return runElvorctlOnSim(QStringList{QStringLiteral("--profile"), profile} + args);
 }
 
 QStringList words(const char *text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }

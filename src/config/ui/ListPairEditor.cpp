@@ -1,11 +1,13 @@
 #include "config/ui/ListPairEditor.h"
 
+#include "base/Help.h"
 #include "base/TextRegistry.h"
 #include "config/TelegramLists.h"
 #include "ui/WindowBuilder.h"
 
 #include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,7 +59,7 @@ QPushButton *dialogButton(const WindowBuilder &ui, const char *name, const QStri
 
 ListPairEditor::ListPairEditor(TelegramListLogic &logic, const WindowBuilder &ui, QDialog *dialog,
                                std::function<void()> changed)
-    : logic_(logic), changed_(std::move(changed))
+    : logic_(logic), ui_(ui), dialog_(dialog), changed_(std::move(changed))
 {
     listData_ = ui.named<QListWidget>("ListData", dialog);
     listUser_ = ui.named<QListWidget>("ListUser", dialog);
@@ -97,7 +99,8 @@ ListPairEditor::ListPairEditor(TelegramListLogic &logic, const WindowBuilder &ui
     QObject::connect(listUser_, &QListWidget::currentRowChanged, dialog, [this] { setButtons(); });
 }
 
-QGridLayout *ListPairEditor::layout(QLabel *availableLabel, QLabel *chosenLabel) const
+void ListPairEditor::arrange(QLabel *availableLabel, QLabel *chosenLabel, const QList<QPushButton *> &buttons,
+                             int helpTopic)
 {
     auto *moves = new QVBoxLayout;
     moves->addStretch();
@@ -117,7 +120,23 @@ QGridLayout *ListPairEditor::layout(QLabel *availableLabel, QLabel *chosenLabel)
     lists->addLayout(moves, 1, 1);
     lists->addWidget(listUser_, 1, 2);
     lists->addLayout(order, 1, 3);
-    return lists;
+
+    auto *help = dialogButton(ui_, "BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), dialog_);
+    auto *close = ui_.closeButton("BClose", dialog_);
+    close->setAutoDefault(false);
+    QObject::connect(help, &QPushButton::clicked, dialog_, [helpTopic] { showHelp(QString::number(helpTopic)); });
+    QObject::connect(close, &QPushButton::clicked, dialog_, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addWidget(default_);
+    row->addStretch();
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    row->addWidget(help);
+    row->addWidget(close);
+
+    auto *layout = new QVBoxLayout(dialog_);
+    layout->addLayout(lists);
+    layout->addLayout(row);
 }
 
 void ListPairEditor::show(int userRow, int dataRow)

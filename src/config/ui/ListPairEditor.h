@@ -2,8 +2,9 @@
 
 #include <functional>
 
+#include <QList>
+
 class QDialog;
-class QGridLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -21,10 +22,10 @@ class ListPairEditor {
 public:
     ListPairEditor(TelegramListLogic &logic, const WindowBuilder &ui, QDialog *dialog, std::function<void()> changed);
 
-    // The labels above the lists, the lists, the move buttons between them and the order buttons
-    // beside the chosen list.
-    QGridLayout *layout(QLabel *availableLabel, QLabel *chosenLabel) const;
-    QPushButton *defaultButton() const { return default_; }
+    // Lays the dialog out: the labels above the lists, the lists, the move buttons between them
+    // and the order buttons beside the chosen list; below, the default button on the left and on
+    // the right `buttons`, a help button for the topic and the close button.
+    void arrange(QLabel *availableLabel, QLabel *chosenLabel, const QList<QPushButton *> &buttons, int helpTopic);
     QListWidget *chosenList() const { return listUser_; }
 
     // Shows the logic's lists, selecting the given rows (-1: none).
@@ -35,6 +36,8 @@ private:
     void moveClick(bool up);
 
     TelegramListLogic &logic_;
+    const WindowBuilder &ui_;
+    QDialog *dialog_;
     std::function<void()> changed_;
     QListWidget *listUser_;
     QListWidget *listData_;

@@ -1,14 +1,11 @@
 #include "config/ui/TDSetMBus.h"
 
 #include "base/Errors.h"
-#include "base/Help.h"
 #include "base/Texts.h"
 #include "ui/DialogTexts.h"
 #include "ui/WindowBuilder.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace elvor {
 
@@ -38,20 +35,7 @@ TDSetMBus::TDSetMBus(DeviceCommands &commands, TelegramProtocol protocol, int li
     // Two lines: the placeholder of the text becomes the line break.
     nastavitDruhou_ = dialogButton(kUi, "BNastavitDruhouLinku",
                                    formatText(kUi.text("Nastavit2"), {QStringLiteral("\n")}), this);
-    auto *help = dialogButton(kUi, "BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
-    auto *close = kUi.closeButton("BClose", this);
-    close->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lists_->defaultButton());
-    buttons->addStretch();
-    buttons->addWidget(nastavitDruhou_);
-    buttons->addWidget(nastavit_);
-    buttons->addWidget(help);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists_->layout(kUi.label("Kdispozici", this), kUi.label("Vybrane", this)));
-    layout->addLayout(buttons);
+    lists_->arrange(kUi.label("Kdispozici", this), kUi.label("Vybrane", this), {nastavitDruhou_, nastavit_}, HelpTopic);
 
     kUi.applyTexts(this);
     setWindowTitle(kUi.text(protocol_ == TelegramProtocol::MBus ? "Caption" : "ModBus") + QLatin1Char(' ')
@@ -59,8 +43,6 @@ TDSetMBus::TDSetMBus(DeviceCommands &commands, TelegramProtocol protocol, int li
 
     connect(nastavit_, &QPushButton::clicked, this, [this] { write(line_); });
     connect(nastavitDruhou_, &QPushButton::clicked, this, [this] { write(pairedTelegramLine(line_)); });
-    connect(help, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     lists_->show(-1, -1);
 }
 

@@ -1,15 +1,12 @@
 #include "config/ui/TDSetMenuUser.h"
 
 #include "base/Errors.h"
-#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/Texts.h"
 #include "ui/DialogTexts.h"
 #include "ui/WindowBuilder.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace elvor {
 
@@ -33,26 +30,12 @@ TDSetMenuUser::TDSetMenuUser(DeviceCommands &commands, int menu, QWidget *parent
     lists_ = std::make_unique<ListPairEditor>(logic_.lists(), kUi, this, nullptr);
     auto *nastavit = dialogButton(kUi, "BNastavit", kUi.text("Nastavit"), this);
     nastavit->setToolTip(kUi.text("HNastavit"));
-    auto *help = dialogButton(kUi, "BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
-    auto *close = kUi.closeButton("BClose", this);
-    close->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lists_->defaultButton());
-    buttons->addStretch();
-    buttons->addWidget(nastavit);
-    buttons->addWidget(help);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(lists_->layout(kUi.label("Kdispozici", this), kUi.label("Vybrane", this)));
-    layout->addLayout(buttons);
+    lists_->arrange(kUi.label("Kdispozici", this), kUi.label("Vybrane", this), {nastavit}, HelpTopic);
 
     kUi.applyTexts(this);
     setWindowTitle(formatText(kUi.text("Caption"), {QString::number(menu_)}));
 
     connect(nastavit, &QPushButton::clicked, this, &TDSetMenuUser::write);
-    connect(help, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     lists_->show(-1, -1);
 }
 
