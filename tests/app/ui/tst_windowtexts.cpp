@@ -12,7 +12,10 @@
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "base/TextRegistry.h"
+#include "config/ui/TDMessageErrorSeting.h"
+#include "config/ui/TDNazevOkruhu.h"
 #include "config/ui/TDSetMBus.h"
+#include "config/ui/TDSetMenuUser.h"
 #include "config/ui/TModBusAdresy.h"
 #include "link/ui/TDHledaniAdres2.h"
 #include "link/ui/TFSetPC.h"
@@ -276,6 +279,15 @@ QList<Row> windows()
          },
          true},
         {"TDSetMBus", loadedView<TDSetMBus>(TelegramProtocol::MBus, 0), true},
+        {"TDSetMenuUser", loadedView<TDSetMenuUser>(1), true},
+        {"TDMessageErrorSeting", loadedView<TDMessageErrorSeting>(), true},
+        {"TDNazevOkruhu",
+         [](Bench &b) -> QWidget * {
+             auto *w = new TDNazevOkruhu(b.settings(), b.commands());
+             w->load();
+             return w;
+         },
+         true},
         {"TModBusAdresy",
          [](Bench &b) -> QWidget * {
              auto *w = new TModBusAdresy(b.commands(), b.settings());
