@@ -15,10 +15,11 @@ const TextRegistration kTexts{
     {"NazevOkruhu", "KodovaniMimo", "Kódování %s přístroj nezná"},
 };
 
+// Only blanks: the special characters 16 to 31 at the end of a line are part of the name.
 QString rightTrimmed(QString s)
 {
     qsizetype end = s.size();
-    while (end > 0 && s.at(end - 1).isSpace())
+    while (end > 0 && s.at(end - 1) == QLatin1Char(' '))
         --end;
     s.truncate(end);
     return s;

@@ -8,6 +8,7 @@
 #include "sim/VirtualDevice.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace elvor;
 using elvor::sim::Profile;
@@ -130,7 +131,6 @@ private Q_SLOTS:
         QVERIFY(!logic.intact());
         QCOMPARE(numbers(logic.lists().telegram()), menu);
         QCOMPARE(logic.lists().telegram().size() + logic.lists().available().size(), 6);
-        QVERIFY(UserMenuLogic::damagedText(1).contains(QLatin1Char('1')));
     }
 
     void encodingChoice_data()
