@@ -169,6 +169,8 @@ private Q_SLOTS:
         QCOMPARE(d.bytes(16, 0x18000000), QByteArray("\x15Kotelna   \r\nOkruh \x1F\r\n"));
         const CircuitNameDevice again = readCircuitName(d.sim.commands, 0);
         QCOMPARE(again.name.line1, QString(QChar(21)) + QStringLiteral("Kotelna"));
+        // A special character at the end is part of the name, not padding.
+        QCOMPARE(again.name.line2, QStringLiteral("Okruh ") + QChar(31));
 
         const quint64 before = d.sim.requests();
         QVERIFY(!errorOf([&] { writeCircuitName(d.sim.commands, {}, 2, 2); }).isEmpty());
