@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
+#include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
@@ -38,6 +39,9 @@ const char kUsage[] =
     "          | output set-pulse N --var INDEX --constant X --width MS\n"
     "          | telegram show mbus|modbus A|B|C|D | telegram set mbus|modbus A|B|C|D INDEX...\n"
     "          | modbus-map [--decimal] [--no-date]\n"
+    "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
+    "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
+    "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -61,6 +65,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("times"), timesCommand},     {QStringLiteral("params"), paramsCommand},
         {QStringLiteral("lines"), linesCommand},     {QStringLiteral("output"), outputCommand},
         {QStringLiteral("telegram"), telegramCommand}, {QStringLiteral("modbus-map"), modbusMapCommand},
+        {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
+        {QStringLiteral("lan"), lanCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
