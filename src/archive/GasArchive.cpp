@@ -2,10 +2,13 @@
 
 #include "archive/dbf/DbfTable.h"
 #include "base/Errors.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
 #include "base/TextRegistry.h"
 #include "device/TextObjectReader.h"
 #include "link/DeviceCommands.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace elvor::GasArchive {
@@ -22,6 +25,8 @@ const TextRegistration kTexts{
     {"PlynArchiv", "Str8", "Soubor  záznamy  již  obsahuje."},
     {"PlynArchiv", "Str9", "Připojit seznam na konec souboru?"},
     {"PlynArchiv", "Str10", "Data nebyly uloženy"},
+    {"PlynArchiv", "SDDbfTitle", "Uložení změn parametrů složení plynu do databáze "},
+    {"PlynArchiv", "SDDbfFilter", "DBase              *.dbf|*.dbf"},
     {"PlynArchiv", "OffLine", "Chyba komunikace. Nastaven režim offline prohlížení"},
 };
 
@@ -142,6 +147,46 @@ qsizetype save(const QString &temporaryPath, const QString &archivePath, int dev
         ++added;
     }
     return added;
+}
+
+QString openArchiveTable(Settings &settings, const QString &documentsFolder, int method)
+{
+    const QString current = settings.ZPArchiv.File;
+    if (QFileInfo::exists(current)
+        && QFileInfo(current).fileName().compare(QLatin1String(DefaultArchiveName), Qt::CaseInsensitive) != 0)
+        return current;
+    const QString path = QDir(documentsFolder).filePath(QString::fromLatin1(DefaultArchiveName));
+    settings.ZPArchiv.File = path;
+    DbfTable::deleteTable(path);
+    createTable(path, method);
+    return path;
+}
+
+QString saveInteractive(Prompter &prompter, Settings &settings, const QString &temporaryPath, int deviceMethod)
+{
+    const QString path =
+        prompter.saveFileName(text("SDDbfTitle"), settings.ZPArchiv.File, text("SDDbfFilter"));
+    if (path.isEmpty())
+        return {};
+    save(temporaryPath, path, deviceMethod, [&prompter] {
+        switch (prompter.ask(Prompter::Icon::Question, appendQuestion(), Prompter::Buttons::YesNoCancel)) {
+        case Prompter::Answer::Yes: return ExistingTable::Append;
+        case Prompter::Answer::No: return ExistingTable::Replace;
+        default: return ExistingTable::Cancel;
+        }
+    });
+    settings.ZPArchiv.File = path;
+    return path;
+}
+
+bool eraseInteractive(Prompter &prompter, DeviceCommands &commands)
+{
+    if (prompter.ask(Prompter::Icon::Question, eraseQuestion(), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return false;
+    if (prompter.ask(Prompter::Icon::Question, eraseSecondQuestion(), Prompter::Buttons::YesNo) != Prompter::Answer::No)
+        return false;
+    eraseDeviceList(commands);
+    return true;
 }
 
 QString eraseQuestion()

@@ -9,6 +9,8 @@
 namespace elvor {
 
 class DeviceCommands;
+class Prompter;
+struct Settings;
 
 // The device's list of past gas parameter settings, copied into a dBASE table on the PC and
 // appended to an archive table of the user's choice. Every table of one archive holds the
@@ -53,6 +55,21 @@ enum class ExistingTable { Append, Replace, Cancel };
 // decides; Cancel throws "Data nebyly uloženy". Returns the number of rows appended.
 qsizetype save(const QString &temporaryPath, const QString &archivePath, int deviceMethod,
                const std::function<ExistingTable()> &ask);
+
+// The archive table the dialog shows: the file the settings name when it exists and is not the
+// default one; otherwise the setting goes back to `documentsFolder` + "tempPLYN.dbf", which is
+// made anew with the fields of `method`. Returns the path.
+QString openArchiveTable(Settings &settings, const QString &documentsFolder, int method);
+
+// The dialog's save: asks for the file (nothing happens when the user cancels), asks whether to
+// append to an existing one, saves, and makes the chosen file the setting. Refusals come as
+// InputError. Returns the chosen path, or an empty text when nothing was saved.
+QString saveInteractive(Prompter &prompter, Settings &settings, const QString &temporaryPath, int deviceMethod);
+
+// The dialog's erase: "Jste si jist..." (Yes goes on), then "Opravdu staré záznamy
+// nepotřebujete?", whose No empties the device's list: the second question is put so that the
+// quick Yes of a user who clicks through keeps the records. True when the list was emptied.
+bool eraseInteractive(Prompter &prompter, DeviceCommands &commands);
 
 // The two erase questions and the message texts of the dialog.
 QString eraseQuestion();        // "Jste si jist, že chcete vymazat..." + CR LF + "o změnách..."

@@ -2,6 +2,8 @@
 
 #include "archive/PythonReaders.h"
 #include "base/Errors.h"
+#include "base/Settings.h"
+#include "support/ScriptedPrompter.h"
 #include "support/SimLink.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 
 using namespace elvor;
 using elvor::sim::Profile;
+
+Q_DECLARE_METATYPE(QList<elvor::Prompter::Answer>)
 
 namespace {
 
@@ -169,6 +173,76 @@ private Q_SLOTS:
         GasDevice d{Profile::Elvor29, 7};
         d.sim.link.setMaxRetransmission(0);
         QVERIFY(!GasArchive::readMethodName(d.sim.commands).has_value());
+    }
+
+    // Only "Yes" to the first question and "No" to the second empties the list.
+    void eraseNeedsBothAnswers_data()
+    {
+        QTest::addColumn<QList<Prompter::Answer>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("rowsAfter");
+        using A = Prompter::Answer;
+        QTest::newRow("no") << QList<A>{A::No} << 1 << 3;
+        QTest::newRow("yes, yes") << QList<A>{A::Yes, A::Yes} << 2 << 3;
+        QTest::newRow("yes, no") << QList<A>{A::Yes, A::No} << 2 << 0;
+    }
+    void eraseNeedsBothAnswers()
+    {
+        QFETCH(QList<Prompter::Answer>, answers);
+        QFETCH(int, questions);
+        QFETCH(int, rowsAfter);
+        GasDevice d{Profile::Elvor29};
+        ScriptedPrompter p;
+        p.answers = answers;
+        QCOMPARE(GasArchive::eraseInteractive(p, d.sim.commands), rowsAfter == 0);
+        QCOMPARE(p.questions.size(), questions);
+        QCOMPARE(p.questions.value(1), questions > 1 ? QStringLiteral("Opravdu staré záznamy nepotřebujete?") : QString());
+        QCOMPARE(GasArchive::readList(d.sim.commands, path(GasArchive::TemporaryName), 4).rows, qsizetype(rowsAfter));
+    }
+
+    // The setting names the archive only when it is an existing file other than the default one;
+    // the default one is made anew.
+    void archiveTableOfTheSettings()
+    {
+        Settings settings;
+        const QString own = path("own.dbf");
+        GasArchive::createTable(own, 3);
+        settings.ZPArchiv.File = own;
+        QCOMPARE(GasArchive::openArchiveTable(settings, dir_->path(), 4), own);
+        QCOMPARE(GasArchive::tableMethod(own), 3);
+
+        settings.ZPArchiv.File = path("missing.dbf");
+        const QString fallback = path(GasArchive::DefaultArchiveName);
+        QCOMPARE(GasArchive::openArchiveTable(settings, dir_->path(), 4), fallback);
+        QCOMPARE(settings.ZPArchiv.File, fallback);
+        QCOMPARE(GasArchive::tableMethod(fallback), 4);
+        // The default file is replaced, with the method asked for now.
+        QCOMPARE(GasArchive::openArchiveTable(settings, dir_->path(), 2), fallback);
+        QCOMPARE(GasArchive::tableMethod(fallback), 2);
+    }
+
+    void saveInteractiveKeepsTheSettingUnlessSaved()
+    {
+        GasDevice d{Profile::Elvor29};
+        const QString temp = path(GasArchive::TemporaryName);
+        GasArchive::readList(d.sim.commands, temp, 4);
+        Settings settings;
+        settings.ZPArchiv.File = path("before.dbf");
+        ScriptedPrompter p;
+        QCOMPARE(GasArchive::saveInteractive(p, settings, temp, 4), QString());   // no file chosen
+        const QString other = path("other.dbf");
+        GasArchive::createTable(other, 2);
+        p.fileNames = {other};
+        QVERIFY_THROWS_EXCEPTION(InputError, GasArchive::saveInteractive(p, settings, temp, 4));
+        QCOMPARE(settings.ZPArchiv.File, path("before.dbf"));
+        const QString chosen = path("chosen.dbf");
+        p.fileNames = {chosen, chosen};
+        p.answers = {Prompter::Answer::Yes};
+        QCOMPARE(GasArchive::saveInteractive(p, settings, temp, 4), chosen);
+        QCOMPARE(GasArchive::saveInteractive(p, settings, temp, 4), chosen);
+        QCOMPARE(p.questions, QStringList{GasArchive::appendQuestion()});
+        QCOMPARE(settings.ZPArchiv.File, chosen);
+        QCOMPARE(GasArchive::tableRows(chosen).size(), 6);
     }
 
     void questionsJoinTheirLines()

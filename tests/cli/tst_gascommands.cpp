@@ -16,13 +16,17 @@ struct Run {
     QString err;
 };
 
-// elvorctl against its in-process virtual device (each run a fresh one).
+// elvorctl against its in-process virtual device (each run a fresh one), with the factory
+// passwords of its profile at hand.
 Run elvorctl(const QStringList &args)
 {
     QString out, err;
     QTextStream o(&out), e(&err);
     Run r;
-    r.status = runElvorctl(QStringList{QStringLiteral("--port"), QStringLiteral("SIM")} + args, o, e);
+    const bool older = args.contains(QStringLiteral("elvor20"));
+    const QStringList passwords{QStringLiteral("--password"), QString(older ? 4 : 8, u'0'),
+                                QStringLiteral("--metro-password"), QString(older ? 4 : 8, u'9')};
+    r.status = runElvorctl(QStringList{QStringLiteral("--port"), QStringLiteral("SIM")} + passwords + args, o, e);
     r.out = out.split(u'\n');
     if (!r.out.isEmpty() && r.out.constLast().isEmpty())
         r.out.removeLast();
