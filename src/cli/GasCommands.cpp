@@ -1,12 +1,16 @@
 #include "cli/GasCommands.h"
 
 #include "archive/GasArchive.h"
+#include "base/Errors.h"
 #include "config/GasComposition.h"
 #include "config/ServiceRecords.h"
 #include "model/Catalogue.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
 
 namespace elvor::cli {
 
@@ -37,10 +41,10 @@ QString parameterName(const GasParameters &p, int i)
 
 void printGas(const GasParameters &p, QTextStream &out)
 {
-    out << "method=" << p.current.method << '\n'
+    out << "method=" << int(p.current.method) << '\n'
         << "method-name=" << p.methodName << '\n'
         << "time=" << PkTimeToText(p.current.time) << '\n'
-        << "records=" << p.current.count << '\n'
+        << "records=" << int(p.current.count) << '\n'
         << "reference-density=" << gasReferenceText(p.densityT, p.densityP) << '\n'
         << "reference-viscosity=" << gasReferenceText(p.viscosityT, p.viscosityP) << '\n';
     const auto rules = p.rules();

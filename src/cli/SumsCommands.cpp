@@ -1,5 +1,6 @@
 #include "cli/SumsCommands.h"
 
+#include "base/Errors.h"
 #include "model/PkTime.h"
 #include "model/TextObject.h"
 #include "device/MaximaReader.h"

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace elvor;
 using elvor::sim::Profile;
 
@@ -79,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(p.methodName, methodName);
         QCOMPARE(int(p.current.method), method);
         QCOMPARE(p.current, d.current());
-        QCOMPARE(int(std::count_if(p.rules().begin(), p.rules().end(), [](const GasEditRule &r) { return !r.visible; })),
+        const auto rules = p.rules();
+        QCOMPARE(int(std::count_if(rules.begin(), rules.end(), [](const GasEditRule &r) { return !r.visible; })),
                  hiddenEdits);
         // The virtual device's constants do not name the reference conditions.
         QCOMPARE(p.densityT, GasReferenceMissing);
