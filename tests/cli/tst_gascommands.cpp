@@ -1,6 +1,5 @@
-#include "cli/Elvorctl.h"
-
 #include "archive/GasArchive.h"
+#include "support/ElvorctlRun.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,31 +9,17 @@ using namespace elvor::cli;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
+using Run = ElvorctlRun;
 
 // elvorctl against its in-process virtual device (each run a fresh one), with the factory
 // passwords of its profile at hand.
 Run elvorctl(const QStringList &args)
 {
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    Run r;
     const bool older = args.contains(QStringLiteral("elvor20"));
     const QStringList passwords{QStringLiteral("--password"), QString(older ? 4 : 8, u'0'),
                                 QStringLiteral("--metro-password"), QString(older ? 4 : 8, u'9')};
-    r.status = runElvorctl(QStringList{QStringLiteral("--port"), QStringLiteral("SIM")} + passwords + args, o, e);
-    r.out = out.split(u'\n');
-    if (!r.out.isEmpty() && r.out.constLast().isEmpty())
-        r.out.removeLast();
-    r.err = err;
-    return r;
+    return ElvorctlRun::of(QStringList{QStringLiteral("--port"), QStringLiteral("SIM")} + passwords + args);
 }
-
-QStringList words(const char *text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
 
 QString valueOf(const QStringList &lines, const QString &name)
 {

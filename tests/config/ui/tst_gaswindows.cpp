@@ -44,16 +44,6 @@ struct Bench {
     }
 };
 
-void click(QWidget *w, const char *button)
-{
-    child<QPushButton>(w, button)->click();
-}
-
-bool shown(const QWidget *w)
-{
-    return w->isVisibleTo(w->window());
-}
-
 } // namespace
 
 class TestGasWindows : public QObject {
@@ -76,15 +66,15 @@ private Q_SLOTS:
         w.load();
         QCOMPARE(w.windowTitle(), QStringLiteral("Nastavení parametrů vlastností plynu"));
         QCOMPARE(child<QLabel>(&w, "LKompresibilita")->text(), QStringLiteral("AGA NX 19 mod"));
-        QVERIFY(!shown(child<QLineEdit>(&w, "CE4")));
-        QVERIFY(shown(child<QLineEdit>(&w, "CE3")));
+        QVERIFY(!shownInWindow(child<QLineEdit>(&w, "CE4")));
+        QVERIFY(shownInWindow(child<QLineEdit>(&w, "CE3")));
         QVERIFY(!child<QLineEdit>(&w, "CE6")->isEnabled());
-        QVERIFY(shown(child<QLabel>(&w, "Ldv2")));
-        QVERIFY(!shown(child<QLabel>(&w, "LHs3")));
+        QVERIFY(shownInWindow(child<QLabel>(&w, "Ldv2")));
+        QVERIFY(!shownInWindow(child<QLabel>(&w, "LHs3")));
         QCOMPARE(child<QLabel>(&w, "LRoTnPn")->text(), QStringLiteral("[ t = -1000.000 °C  pa = -1000.0000000 MPa abs ]"));
         const GasRecord before = b.gas();
         child<QLineEdit>(&w, "CE1")->setText(QStringLiteral("0.6"));
-        click(&w, "BNastavit");
+        clickButton(&w, "BNastavit");
         QCOMPARE(prompts_.messages, QStringList{QStringLiteral("Parametry plynu nastaveny")});
         QCOMPARE(w.result(), int(QDialog::Accepted));
         const GasRecord after = b.gas();
@@ -101,7 +91,7 @@ private Q_SLOTS:
         w.load();
         const GasRecord before = b.gas();
         child<QLineEdit>(&w, "CE3")->setText(QStringLiteral("16"));
-        click(&w, "BNastavit");
+        clickButton(&w, "BNastavit");
         QCOMPARE(prompts_.messages, QStringList{QStringLiteral("Parametr N2 [%] musí být v rozsahu 0 až 15")});
         QCOMPARE(b.gas(), before);
         QVERIFY(w.result() != int(QDialog::Accepted));
@@ -135,7 +125,7 @@ private Q_SLOTS:
 
         const QString chosen = dir_->filePath(QStringLiteral("plyn.dbf"));
         prompts_.fileNames = {chosen};
-        click(&w, "BSaveElvor");
+        clickButton(&w, "BSaveElvor");
         QCOMPARE(prompts_.messages, QStringList());
         QCOMPARE(settings.ZPArchiv.File, chosen);
         QCOMPARE(child<QLineEdit>(&w, "EFile")->text(), chosen);
@@ -143,7 +133,7 @@ private Q_SLOTS:
 
         // Erase: "Yes", then "No" to "do you really not need them".
         prompts_.answers = {Prompter::Answer::Yes, Prompter::Answer::No};
-        click(&w, "BEraseElvor");
+        clickButton(&w, "BEraseElvor");
         QCOMPARE(prompts_.questions.size(), 2);
         QCOMPARE(child<QTableWidget>(&w, "DBGridElvor")->rowCount(), 0);
     }
@@ -177,11 +167,11 @@ private Q_SLOTS:
         QVERIFY(!child<QLabel>(&w, "LMac")->text().isEmpty());
         const QByteArray before = b.bytes(20, 0);
         child<QLineEdit>(&w, "IP")->setText(QStringLiteral("10.0.0.300"));
-        click(&w, "BOk");
+        clickButton(&w, "BOk");
         QCOMPARE(prompts_.messages, QStringList{QStringLiteral("Neplatná adresa: 10.0.0.300")});
         QCOMPARE(b.bytes(20, 0), before);
         child<QLineEdit>(&w, "IP")->setText(QStringLiteral("10.0.0.3"));
-        click(&w, "BOk");
+        clickButton(&w, "BOk");
         QCOMPARE(b.bytes(20, 0).left(4), QByteArray::fromHex("0300000a"));
         QCOMPARE(b.bytes(20, 0).mid(4), before.mid(4));
     }
@@ -195,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 5);
         QCOMPARE(grid->item(4, 1)->text().trimmed(), QStringLiteral("NAN"));
         grid->item(0, 1)->setText(QStringLiteral("1.5"));
-        click(w.w, "BZapis");
+        clickButton(w.w, "BZapis");
         QCOMPARE(prompts_.messages, QStringList());
         const QByteArray written = b.bytes(1, 0x01000000);
         QCOMPARE(written.size(), 40);
