@@ -41,6 +41,8 @@ public:
     // A 32-bit float in the same form with the fewest digits (at most 9) that read back as the
     // same float: 0.02f is "0.02", not the "0.0199999995529652" of its double.
     QString formatSingle(float value) const;
+    // The same form with at most `digits` significant digits.
+    QString formatDigits(double value, int digits) const;
     // A decimal number written with this locale's separator (optional sign, digits, separator,
     // digits, optional exponent; blanks around it allowed). "NAN" and other texts are not
     // numbers here: ok is false and 0 is returned. The caller decides what "NAN" means.
@@ -58,8 +60,6 @@ public:
     QDateTime parseDateTime(const QString &text, bool *ok) const;
 
 private:
-    QString formatDigits(double value, int digits) const;
-
     QChar separator_;
     QString dateFormat_;
     QString timeFormat_;

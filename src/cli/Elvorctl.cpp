@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
+#include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
 #include "cli/SumsCommands.h"
@@ -42,6 +43,9 @@ const char kUsage[] =
     "          | menu show 1|2|3 | menu set 1|2|3 [INDEX...]\n"
     "          | circuit-name | circuit-name --set LINE1 LINE2 [--encoding N]\n"
     "          | errors show | errors set MASKHEX\n"
+    "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
+    "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
+    "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -67,6 +71,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("telegram"), telegramCommand}, {QStringLiteral("modbus-map"), modbusMapCommand},
         {QStringLiteral("menu"), menuCommand},       {QStringLiteral("circuit-name"), circuitNameCommand},
         {QStringLiteral("errors"), errorsCommand},
+        {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
+        {QStringLiteral("lan"), lanCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

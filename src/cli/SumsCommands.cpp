@@ -1,5 +1,6 @@
 #include "cli/SumsCommands.h"
 
+#include "base/Errors.h"
 #include "model/PkTime.h"
 #include "model/TextObject.h"
 #include "device/MaximaReader.h"
@@ -17,23 +18,55 @@ void maximaLines(QTextStream &out, const char *kind, const TextObject &names, co
         out << kind << '\t' << names.line(i) << '\t' << rows[i].valueText() << '\t' << rows[i].timeText() << '\n';
 }
 
-} // namespace
-
-int sumsCommand(Session &session, const QStringList &args, QTextStream &out)
+int formatOption(const CommandArgs &a)
 {
-    const CommandArgs a(args, {QStringLiteral("--format")}, {QStringLiteral("--user")});
-    a.requirePositional(0, QStringLiteral("sums [--user] [--format 0..6]"));
-    const bool user = a.flag(QStringLiteral("--user"));
-    int format = DefaultSumFormat;
     if (const auto f = a.value(QStringLiteral("--format")))
-        format = int(parseNumber(*f, 0, SumFormatCount - 1, QStringLiteral("--format")));
-    session.open();
-    const quint8 code = user ? XUsrSum : XSum;
+        return int(parseNumber(*f, 0, SumFormatCount - 1, QStringLiteral("--format")));
+    return DefaultSumFormat;
+}
+
+void printSums(Session &session, quint8 code, bool user, int format, QTextStream &out)
+{
     const TextObject names = readTextObject(session.commands(), code, SumNamesSubcode);
     const SumReading r = readSumValues(session.commands(), code, format);
     out << "time=" << PkTimeToText(r.time) << '\n' << "format=" << sumFormatText(r.format, user) << '\n';
     for (qsizetype i = 0; i < names.count(); ++i)
         out << names.line(i) << '\t' << r.texts.value(i) << '\n';
+}
+
+// sums set INDEX VALUE [--format F]: one sum of the device set as the service dialog sets the
+// marked rows; INDEX from 1 in the order of the names. Prints the sums as `sums` does.
+int sumsSet(Session &session, const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args, {QStringLiteral("--format")}, {});
+    a.requirePositional(3, QStringLiteral("sums set INDEX VALUE [--format 1..3]"));
+    const int format = formatOption(a);
+    session.open();
+    const TextObject names = readTextObject(session.commands(), XSum, SumNamesSubcode);
+    const int index = int(parseNumber(a.positional().at(1), 1, qMax<qint64>(1, names.count()), QStringLiteral("INDEX")));
+    QList<UserSumWrite> writes;
+    try {
+        writes = prepareUserSumWrites(format, {{index - 1, a.positional().at(2)}});
+    } catch (const InputError &e) {
+        throw UsageError(e.message());
+    }
+    writeSums(session.commands(), writes);
+    printSums(session, XSum, false, format, out);
+    return ExitOk;
+}
+
+} // namespace
+
+int sumsCommand(Session &session, const QStringList &args, QTextStream &out)
+{
+    if (!args.isEmpty() && args.first() == QLatin1String("set"))
+        return sumsSet(session, args, out);
+    const CommandArgs a(args, {QStringLiteral("--format")}, {QStringLiteral("--user")});
+    a.requirePositional(0, QStringLiteral("sums [--user] [--format 0..6]"));
+    const bool user = a.flag(QStringLiteral("--user"));
+    const int format = formatOption(a);
+    session.open();
+    printSums(session, user ? XUsrSum : XSum, user, format, out);
     return ExitOk;
 }
 

@@ -31,9 +31,21 @@ QStringList readSumFormatCodes(DeviceCommands &commands, quint8 code)
     return out;
 }
 
-void writeUserSums(DeviceCommands &commands, const QList<UserSumWrite> &writes)
+namespace {
+void writeEach(DeviceCommands &commands, quint8 code, const QList<UserSumWrite> &writes)
 {
     for (const UserSumWrite &w : writes)
-        commands.writeBlock(XUsrSum, w.subcode, w.bytes);
+        commands.writeBlock(code, w.subcode, w.bytes);
+}
+} // namespace
+
+void writeUserSums(DeviceCommands &commands, const QList<UserSumWrite> &writes)
+{
+    writeEach(commands, XUsrSum, writes);
+}
+
+void writeSums(DeviceCommands &commands, const QList<UserSumWrite> &writes)
+{
+    writeEach(commands, XSum, writes);
 }
 } // namespace elvor

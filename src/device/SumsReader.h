@@ -13,5 +13,7 @@ QStringList readSumFormatCodes(DeviceCommands &commands, quint8 code);
 // Writes them one by one in the given order (command 24); a device error stops the loop and the
 // writes before it stay done.
 void writeUserSums(DeviceCommands &commands, const QList<UserSumWrite> &writes);
+// The same for the device's own sums (command 21), as the service dialog sets them.
+void writeSums(DeviceCommands &commands, const QList<UserSumWrite> &writes);
 
 } // namespace elvor

@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,18 @@ template <class T>
 bool hasChild(const QObject *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name)) != nullptr;
+}
+
+// Clicks the named button of a window.
+inline void clickButton(const QObject *window, const char *name)
+{
+    child<QAbstractButton>(window, name)->click();
+}
+
+// Whether the control shows once its window is shown.
+inline bool shownInWindow(const QWidget *control)
+{
+    return control->isVisibleTo(control->window());
 }
 
 // Owns a window that a test opened through the window's own open(), which leaves the window to

@@ -14,6 +14,12 @@
 #include "config/ui/TDIout.h"
 #include "config/ui/TDImpOut.h"
 #include "config/ui/TSetElvorUsart.h"
+#include "config/ui/TDNastSum.h"
+#include "config/ui/TDSetElvorLan.h"
+#include "config/ui/TPZemPlyn.h"
+#include "config/ui/TSetKorPrut.h"
+#include "archive/ui/TZemPlynArchiv.h"
+#include "base/Folders.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
@@ -107,6 +113,27 @@ void wireMenus(TFMain99 &window, AppContext &context)
         window.setMenuHandler(QStringLiteral("MBustelegramLinka") + letter + u'1', telegram(TelegramProtocol::MBus));
         window.setMenuHandler(QStringLiteral("ModBusRTULinka") + letter + u'1', telegram(TelegramProtocol::Modbus));
     }
+
+    // Gas composition and the service settings
+    window.setMenuHandler(QStringLiteral("ZemPlynParametry"), [&window, &context] {
+        TPZemPlyn dialog(context.commands, &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("ZemPlynArchivace"), [&window, &context] {
+        TZemPlynArchiv dialog(context.settings, context.commands, DocumentsFolder(), &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("NastaveniLAN"), [&window, &context] {
+        TDSetElvorLan dialog(context.commands, &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("LSumy"), [&window, &context] {
+        TDNastSum dialog(context.commands, &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("Korekceprtokomru1"), [&window, &context] {
+        TSetKorPrut::open(context.commands, &window);
+    });
 
     // "Testy": the converters are small windows that live until closed.
     const auto converter = [&window](auto make) {

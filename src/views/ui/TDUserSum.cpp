@@ -60,7 +60,9 @@ public:
 
 } // namespace
 
-TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
+TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent) : TDUserSum(commands, XUsrSum, parent) {}
+
+TDUserSum::TDUserSum(DeviceCommands &commands, quint8 code, QWidget *parent)
     : QDialog(parent),
       CBFormat(kUi.named<QComboBox>("CBFormat", this)),
       BPrecti(kUi.named<QPushButton>("BPrecti", this)),
@@ -69,20 +71,22 @@ TDUserSum::TDUserSum(DeviceCommands &commands, QWidget *parent)
                           {kUi.text("Str_Nazev"), kUi.text("Str_Hodnota"), kUi.text("Str_Format"),
                            kUi.text("Str_Vyber")})),
       LDatCas(kUi.label("LDatCas", this)),
+      buttonRow_(new QHBoxLayout),
       commands_(commands),
-      sums_(commands, XUsrSum, CBFormat, SGSumy, LDatCas)
+      code_(code),
+      sums_(commands, code, CBFormat, SGSumy, LDatCas)
 {
     kUi.nameWindow(this, "TDUserSum");
     setModal(true);
     BUlozitDoElvoru->setAutoDefault(false);
     BPrecti->setAutoDefault(false);
-    SumsGrid::fillFormats(CBFormat, true);
+    SumsGrid::fillFormats(CBFormat, code == XUsrSum);
     fitNameColumn(SGSumy);
     SGSumy->setItemDelegateForColumn(kValueColumn, new ValueDelegate(SGSumy));
     SGSumy->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
 
-    auto *top = new QHBoxLayout;
+    auto *top = buttonRow_;
     top->addWidget(CBFormat);
     top->addWidget(BPrecti);
     top->addWidget(BUlozitDoElvoru);
@@ -135,15 +139,31 @@ void TDUserSum::readValues()
     runReported([this] { sums_.readValues(); });
 }
 
+QList<int> TDUserSum::markedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < SGSumy->rowCount(); ++i)
+        if (isMarked(i))
+            rows.append(i);
+    return rows;
+}
+
 void TDUserSum::writeMarked()
 {
     QList<UserSumEntry> entries;
-    for (int i = 0; i < SGSumy->rowCount(); ++i)
-        if (isMarked(i))
-            entries.append({i, cellText(SGSumy, i, kValueColumn)});
+    for (int i : markedRows())
+        entries.append({i, cellText(SGSumy, i, kValueColumn)});
+    writeEntries(entries);
+}
+
+void TDUserSum::writeEntries(const QList<UserSumEntry> &entries)
+{
     runReported([this, &entries] {
         const QList<UserSumWrite> writes = prepareUserSumWrites(CBFormat->currentIndex(), entries);
-        writeUserSums(commands_, writes);
+        if (code_ == XSum)
+            writeSums(commands_, writes);
+        else
+            writeUserSums(commands_, writes);
     });
 }
 

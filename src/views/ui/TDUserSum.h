@@ -1,10 +1,12 @@
 #pragma once
 
+#include "model/Sums.h"
 #include "views/ui/SumsGrid.h"
 
 #include <QDialog>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -42,10 +44,18 @@ public Q_SLOTS:
     void toggleMark(int row);
 
 protected:
+    // The same dialog on the device's own sums (command 21), for the service dialog.
+    TDUserSum(DeviceCommands &commands, quint8 code, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Converts every entry, then writes them; a failure is reported and nothing is sent.
+    void writeEntries(const QList<UserSumEntry> &entries);
+    QList<int> markedRows() const;
+
+    QHBoxLayout *buttonRow_;
 
 private:
     DeviceCommands &commands_;
+    quint8 code_;
     SumsGrid sums_;
 };
 
