@@ -9,24 +9,11 @@
 
 using namespace elvor;
 using elvor::sim::Profile;
-namespace vb = elvor::sim::viewbytes;
 
 Q_DECLARE_METATYPE(elvor::sim::Profile)
 
 namespace {
 
-QByteArray counterBytes(const QList<quint32> &values)
-{
-    QByteArray out;
-    for (quint32 v : values)
-        vb::appendU32(out, v);
-    return out;
-}
-
-QList<quint32> deviceCounters(ViewSim &sim)
-{
-    return decodeOperatingTimes(sim.store.bytes(XTime, OperatingTimesSubcode));
-}
 
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include "views/ViewTestDevice.h"
 
+#include "model/OperatingTimes.h"
+#include "sim/content/ViewBytes.h"
+
 #include <deque>
 #include <map>
 
@@ -86,3 +89,18 @@ private:
         return reply;
     }
 };
+
+// Operating-time counters as the device's object holds them (little-endian 32-bit values).
+inline QByteArray counterBytes(const QList<quint32> &values)
+{
+    QByteArray out;
+    for (quint32 v : values)
+        elvor::sim::viewbytes::appendU32(out, v);
+    return out;
+}
+
+// The counters the device holds now, read past the link.
+inline QList<quint32> deviceCounters(ViewSim &sim)
+{
+    return elvor::decodeOperatingTimes(sim.store.bytes(elvor::XTime, elvor::OperatingTimesSubcode));
+}
