@@ -63,8 +63,11 @@ UserMenuRecord::Walk UserMenuRecord::walk(int lastEntry) const
     };
     if (form_ == Form::Xor) {
         const int first = readU8(bytes_, 0) ^ readU8(bytes_, n + 1);
-        if (readU8(bytes_, n + 1) == readU8(bytes_, 0))
-            return w;   // equal bytes: empty menu
+        if (readU8(bytes_, n + 1) == readU8(bytes_, 0)) {
+            // Equal bytes: an empty menu, whose bytes are both 0; other equal bytes lost the first entry.
+            w.intact = readU8(bytes_, 0) == 0;
+            return w;
+        }
         int prev = 0;
         for (int cur = first; cur != 0;) {
             if (!take(cur))

@@ -44,9 +44,9 @@ private Q_SLOTS:
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, (QStringList{QStringLiteral("2\tHmotnost M1"), QStringLiteral("0\tTeplo Q1"),
                                      QStringLiteral("4\tPrůtok Qv1")}));
-        r = elvorctl(profile, words("menu set 1 7 3"));
+        r = elvorctl(profile, words("menu set 1 4 3"));
         QCOMPARE(r.err, QString());
-        QCOMPARE(r.out, (QStringList{QStringLiteral("7\tVýkon W"), QStringLiteral("3\tPrůtok Qm1")}));
+        QCOMPARE(r.out, (QStringList{QStringLiteral("4\tPrůtok Qv1"), QStringLiteral("3\tPrůtok Qm1")}));
         r = elvorctl(profile, words("menu set 3"));
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringList{});
@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("encoding the device lacks") << "elvor29" << words("circuit-name --set A B --encoding 2");
+        QTest::newRow("encoding the device lacks") << "elvor29" << words("circuit-name --set A B --encoding 3");
         QTest::newRow("one line") << "elvor29" << words("circuit-name --set A");
         QTest::newRow("encoding without --set") << "elvor29" << words("circuit-name --encoding 0");
     }

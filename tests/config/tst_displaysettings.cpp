@@ -161,10 +161,10 @@ private Q_SLOTS:
         MenuDevice d(Profile::Elvor29);
         const CircuitNameDevice read = readCircuitName(d.sim.commands, 1);
         QCOMPARE(read.name.line1, QStringLiteral("Výměníková stanice"));
-        QCOMPARE(read.encodings.size(), 2);
+        QCOMPARE(read.encodings.size(), 3);
         QCOMPARE(read.encoding, 1);
         const CircuitName sent =
-            writeCircuitName(d.sim.commands, {QStringLiteral("\\5Kotelna   "), QStringLiteral("Okruh \\F")}, 1, 2);
+            writeCircuitName(d.sim.commands, {QStringLiteral("\\5Kotelna   "), QStringLiteral("Okruh \\F")}, 1, 3);
         QCOMPARE(sent.line1, QString(QChar(21)) + QStringLiteral("Kotelna   "));
         QCOMPARE(d.bytes(16, 0x18000000), QByteArray("\x15Kotelna   \r\nOkruh \x1F\r\n"));
         const CircuitNameDevice again = readCircuitName(d.sim.commands, 0);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(again.name.line2, QStringLiteral("Okruh ") + QChar(31));
 
         const quint64 before = d.sim.requests();
-        QVERIFY(!errorOf([&] { writeCircuitName(d.sim.commands, {}, 2, 2); }).isEmpty());
+        QVERIFY(!errorOf([&] { writeCircuitName(d.sim.commands, {}, 3, 3); }).isEmpty());
         QCOMPARE(d.sim.requests(), before);
     }
 

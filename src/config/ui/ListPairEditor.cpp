@@ -26,6 +26,7 @@ const TextRegistration kTexts{
     {"MenuUser", "Dolu", "Dolů"},
     {"MenuUser", "Default", "&Default"},
     {"MenuUser", "HDefault", "Výchozí nastavení"},
+    {"MenuUser", "Nastavit", "&Nastavit"},
 };
 
 QString menuUser(const char *key) { return registeredText(QStringLiteral("MenuUser"), QLatin1String(key)); }

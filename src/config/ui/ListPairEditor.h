@@ -8,6 +8,7 @@ class QDialog;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QWidget;
 
 namespace elvor {
 

@@ -17,8 +17,6 @@ const TextRegistration kTexts{
     {"SetMBus", "Kdispozici", "K dispozici (nezobrazují se)"},
     {"SetMBus", "Vybrane", "Vytvořený seznam"},
     {"SetMBus", "Nastavit2", "Druhou linku %s nastavit stejně"},
-    // Shared with the user menu dialog.
-    {"MenuUser", "Nastavit", "&Nastavit"},
 };
 
 const WindowBuilder kUi(QStringLiteral("SetMBus"));
