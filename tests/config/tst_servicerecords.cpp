@@ -4,6 +4,7 @@
 #include "base/Locale.h"
 #include "device/SumsReader.h"
 #include "model/Bytes.h"
+#include "model/Catalogue.h"
 #include "model/Sums.h"
 #include "support/SimLink.h"
 

@@ -1,6 +1,7 @@
 #include "config/ui/TDNastSum.h"
 
 #include "base/Help.h"
+#include "base/TextRegistry.h"
 #include "base/Texts.h"
 #include "link/DeviceCommands.h"
 #include "ui/WindowBuilder.h"
