@@ -1,4 +1,4 @@
-#include "cli/Elvorctl.h"
+#include "support/ElvorctlRun.h"
 
 #include <QTest>
 
@@ -6,27 +6,12 @@ using namespace elvor::cli;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
+using Run = elvor::ElvorctlRun;
 
 // elvorctl in this process, against its in-process virtual device.
-Run elvorctl(const QStringList &args)
-{
-    Run r;
-    QString out;
-    QTextStream outStream(&out), errStream(&r.err);
-    r.status = runElvorctl(args, outStream, errStream);
-    r.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return r;
-}
+Run elvorctl(const QStringList &args) { return Run::of(args); }
 
-QStringList words(const char *text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+using elvor::words;
 
 } // namespace
 

@@ -13,8 +13,6 @@ Run elvorctl(const QString &profile, const QStringList &args)
     return runElvorctlOnSim(QStringList{QStringLiteral("--profile"), profile} + args);
 }
 
-QStringList words(const char *text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
-
 // The 16 flag bytes of the newer virtual device as "errors show" prints them, with byte i replaced.
 QString flagsWith(int i, const char *byte)
 {

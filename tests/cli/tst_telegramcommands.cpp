@@ -1,4 +1,4 @@
-#include "cli/Elvorctl.h"
+#include "support/ElvorctlRun.h"
 
 #include "base/Locale.h"
 
@@ -9,27 +9,9 @@ using namespace elvor::cli;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QStringList out;
-    QString err;
-};
+using Run = ElvorctlRun;
 
-// elvorctl against its in-process virtual device (each run a fresh one).
-Run elvorctl(const QStringList &args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    Run r;
-    r.status = runElvorctl(QStringList{QStringLiteral("--port"), QStringLiteral("SIM")} + args, o, e);
-    r.out = out.split(u'\n');
-    if (!r.out.isEmpty() && r.out.constLast().isEmpty())
-        r.out.removeLast();
-    r.err = err;
-    return r;
-}
-
-QStringList words(const char *text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
+Run elvorctl(const QStringList &args) { return runElvorctlOnSim(args); }
 
 } // namespace
 
