@@ -84,9 +84,17 @@ private Q_SLOTS:
         const auto rules = p.rules();
         QCOMPARE(int(std::count_if(rules.begin(), rules.end(), [](const GasEditRule &r) { return !r.visible; })),
                  hiddenEdits);
-        // The virtual device's constants do not name the reference conditions.
-        QCOMPARE(p.densityT, GasReferenceMissing);
-        QCOMPARE(p.viscosityP, GasReferenceMissing);
+        // The newer virtual device names the reference conditions among its fixed constants,
+        // the older one does not.
+        if (Profile(profile) == Profile::Elvor29) {
+            QCOMPARE(p.densityT, 0.0);
+            QCOMPARE(p.densityP, double(101.325f));
+            QCOMPARE(p.viscosityT, 15.0);
+            QCOMPARE(p.viscosityP, double(101.325f));
+        } else {
+            QCOMPARE(p.densityT, GasReferenceMissing);
+            QCOMPARE(p.viscosityP, GasReferenceMissing);
+        }
     }
 
     void badObjectsStopTheDialog_data()

@@ -1,5 +1,7 @@
 #include "archive/ui/TDDatabaze.h"
 
+#include "archive/ui/RowNavigator.h"
+
 #include "base/Locale.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
@@ -69,16 +71,6 @@ const elvor::TextRegistration texts{
     {"Databaze", "ProgrGraf", "Načítání grafu"},
     {"Databaze", "SmazatZaznam", "Smazat záznam?"},
     {"Databaze", "TiskSelhal", "Graf se nepodařilo vytisknout."},
-    {"Navigator", "First", "Na první"},
-    {"Navigator", "Prior", "Na předchozí"},
-    {"Navigator", "Next", "Na následující"},
-    {"Navigator", "Last", "Na poslední"},
-    {"Navigator", "Insert", "Vložit záznam"},
-    {"Navigator", "Delete", "Smazat záznam"},
-    {"Navigator", "Edit", "Editace"},
-    {"Navigator", "Post", "Uložit změny"},
-    {"Navigator", "Cancel", "Zrušit změny"},
-    {"Navigator", "Refresh", "Znovu načtení databáze"},
 };
 
 // The check boxes and the graph's progress label have short keys.
@@ -220,11 +212,7 @@ void TDDatabaze::buildTablePage(QWidget *page)
     layout->addLayout(bar);
 
     navigator_ = kUi.named<QWidget>("DBNavigator1", page);
-    auto *nav = new QHBoxLayout(navigator_);
-    nav->setContentsMargins(0, 0, 0, 0);
-    nav->setSpacing(1);
-    struct NavButton { const char *name; const char *key; QStyle::StandardPixmap icon; };
-    const NavButton buttons[] = {
+    const QHash<QString, QToolButton *> byKey = addNavigatorButtons(navigator_, {
         {"NavFirst", "First", QStyle::SP_MediaSkipBackward},
         {"NavPrior", "Prior", QStyle::SP_MediaSeekBackward},
         {"NavNext", "Next", QStyle::SP_MediaSeekForward},
@@ -234,14 +222,7 @@ void TDDatabaze::buildTablePage(QWidget *page)
         {"NavPost", "Post", QStyle::SP_DialogApplyButton},
         {"NavCancel", "Cancel", QStyle::SP_DialogCancelButton},
         {"NavRefresh", "Refresh", QStyle::SP_BrowserReload},
-    };
-    QHash<QString, QToolButton *> byKey;
-    for (const NavButton &b : buttons) {
-        QToolButton *button = toolButton(navigator_, b.name, b.icon, text("Navigator", b.key));
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        nav->addWidget(button);
-        byKey.insert(QString::fromLatin1(b.key), button);
-    }
+    });
     // The other buttons post a row in edit first, as leaving the row does; when that fails they
     // do nothing.
     const auto afterPost = [this](const std::function<void()> &action) {

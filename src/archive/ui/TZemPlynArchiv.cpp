@@ -1,6 +1,7 @@
 #include "archive/ui/TZemPlynArchiv.h"
 
 #include "archive/GasArchive.h"
+#include "archive/ui/RowNavigator.h"
 #include "base/Errors.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
@@ -71,6 +72,7 @@ TZemPlynArchiv::TZemPlynArchiv(Settings &settings, DeviceCommands &commands, QSt
     (new QVBoxLayout(devicePage))->addWidget(deviceGrid_);
     auto *fileLayout = new QVBoxLayout(filePage);
     fileLayout->addWidget(fileName_);
+    fileLayout->addWidget(makeGridNavigator(fileGrid_, QStringLiteral("DBNavigator1"), filePage));
     fileLayout->addWidget(fileMethod_);
     fileLayout->addWidget(fileGrid_);
     pages_->addTab(devicePage, kUi.text("TSElvor"));

@@ -114,6 +114,11 @@ ViewTables elvor29()
         {"Plynová konstanta [J/mol.K]", "Molární plynová konstanta", 8.314462f, kNan, kNan, ""},
         {"Hustota vzduchu [kg/m3]", "Hustota suchého vzduchu při tn a pn", 1.2250f, kNan, kNan, ""},
         {"Verze tabulek páry", "Verze tabulek vlastností vody a páry", 97.0f, kNan, kNan, ""},
+        // The reference conditions of the gas density and viscosity, which the gas dialog shows.
+        {"RonTn - teplota hustoty [°C]", "Vztažná teplota hustoty plynu", 0.0f, kNan, kNan, ""},
+        {"RonPn - tlak hustoty [kPa]", "Vztažný tlak hustoty plynu", 101.325f, kNan, kNan, ""},
+        {"mivT - teplota viskozity [°C]", "Teplota, při níž platí viskozita", 15.0f, kNan, kNan, ""},
+        {"mivP - tlak viskozity [kPa]", "Tlak, při němž platí viskozita", 101.325f, kNan, kNan, ""},
     };
     t.user = {
         {"Náhradní tlak plynu 3", "Tlak použitý při poruše snímače tlaku", 0.45f, 0.08f, 1.6f, "MPa"},

@@ -1,5 +1,6 @@
 #include "views/ui/TDUserSum.h"
 
+#include "base/Help.h"
 #include "base/TextRegistry.h"
 #include "ui/WindowBuilder.h"
 #include "link/DeviceCommands.h"
@@ -71,6 +72,7 @@ TDUserSum::TDUserSum(DeviceCommands &commands, quint8 code, QWidget *parent)
                           {kUi.text("Str_Nazev"), kUi.text("Str_Hodnota"), kUi.text("Str_Format"),
                            kUi.text("Str_Vyber")})),
       LDatCas(kUi.label("LDatCas", this)),
+      BHelp(kUi.named<QPushButton>("BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this)),
       buttonRow_(new QHBoxLayout),
       commands_(commands),
       code_(code),
@@ -92,12 +94,14 @@ TDUserSum::TDUserSum(DeviceCommands &commands, quint8 code, QWidget *parent)
     top->addWidget(BUlozitDoElvoru);
     top->addStretch();
     top->addWidget(LDatCas);
+    top->addWidget(BHelp);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(SGSumy);
     resize(470, 300);
 
     connect(BPrecti, &QPushButton::clicked, this, &TDUserSum::readValues);
+    connect(BHelp, &QPushButton::clicked, this, [this] { showHelp(QString::number(helpTopic())); });
     connect(BUlozitDoElvoru, &QPushButton::clicked, this, &TDUserSum::writeMarked);
     connect(CBFormat, &QComboBox::currentIndexChanged, this, &TDUserSum::readValues);
     connect(SGSumy, &QTableWidget::cellClicked, this, [this](int row, int column) {
@@ -112,6 +116,9 @@ TDUserSum::TDUserSum(DeviceCommands &commands, quint8 code, QWidget *parent)
 void TDUserSum::load()
 {
     sums_.loadNames();
+    // The service dialog grows with the device's sums so that every row shows without scrolling.
+    if (code_ == XSum)
+        resize(width(), 19 * SGSumy->rowCount() + 114);
     for (int i = 0; i < SGSumy->rowCount(); ++i) {
         setCellText(SGSumy, i, SelectColumn, QString());
         // Only the value column is typed into.
@@ -120,6 +127,11 @@ void TDUserSum::load()
     }
     sums_.readValues();
     sums_.readFormatCodes();
+}
+
+int TDUserSum::helpTopic() const
+{
+    return code_ == XSum ? 1520 : 1260;
 }
 
 bool TDUserSum::isMarked(int row) const

@@ -32,8 +32,10 @@ public:
     QPushButton *BUlozitDoElvoru;
     QTableWidget *SGSumy;
     QLabel *LDatCas;
+    QPushButton *BHelp;
 
     bool isMarked(int row) const;
+    int helpTopic() const;
 
 public Q_SLOTS:
     void readValues();

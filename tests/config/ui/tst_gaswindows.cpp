@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 using namespace elvor;
@@ -129,7 +130,18 @@ private Q_SLOTS:
         QCOMPARE(prompts_.messages, QStringList());
         QCOMPARE(settings.ZPArchiv.File, chosen);
         QCOMPARE(child<QLineEdit>(&w, "EFile")->text(), chosen);
-        QCOMPARE(child<QTableWidget>(&w, "DBGridSoubor")->rowCount(), 3);
+        auto *file = child<QTableWidget>(&w, "DBGridSoubor");
+        QCOMPARE(file->rowCount(), 3);
+        // The file page's navigator walks the saved rows and stops at both ends.
+        auto *navigator = child<QWidget>(&w, "DBNavigator1");
+        child<QToolButton>(navigator, "NavLast")->click();
+        QCOMPARE(file->currentRow(), 2);
+        child<QToolButton>(navigator, "NavNext")->click();
+        QCOMPARE(file->currentRow(), 2);
+        child<QToolButton>(navigator, "NavPrior")->click();
+        QCOMPARE(file->currentRow(), 1);
+        child<QToolButton>(navigator, "NavFirst")->click();
+        QCOMPARE(file->currentRow(), 0);
 
         // Erase: "Yes", then "No" to "do you really not need them".
         prompts_.answers = {Prompter::Answer::Yes, Prompter::Answer::No};
@@ -199,6 +211,8 @@ private Q_SLOTS:
         TDNastSum w(b.sim.commands);
         w.load();
         QCOMPARE(w.windowTitle(), QStringLiteral("Sumy - nastavení"));
+        QCOMPARE(w.height(), 19 * w.SGSumy->rowCount() + 114);
+        QCOMPARE(w.helpTopic(), 1520);
         const quint64 before = b.sim.requests();
         w.BNulovat->click();
         QCOMPARE(b.sim.requests(), before);
