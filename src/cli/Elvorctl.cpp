@@ -1,5 +1,6 @@
 #include "cli/Elvorctl.h"
 
+#include "cli/BalanceCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -46,6 +47,9 @@ const char kUsage[] =
     "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
     "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
     "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
+    "          | balance --page years|months|days|hours|quarters [--format 0..6] [--delta]\n"
+    "            [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS'] [--csv FILE|--xls FILE]\n"
+    "            [--separator ';'|','|tab]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -72,7 +76,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("menu"), menuCommand},       {QStringLiteral("circuit-name"), circuitNameCommand},
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
-        {QStringLiteral("lan"), lanCommand},
+        {QStringLiteral("lan"), lanCommand},         {QStringLiteral("balance"), balanceCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

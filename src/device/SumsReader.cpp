@@ -1,25 +1,13 @@
 #include "device/SumsReader.h"
 
-#include "link/DeviceCommands.h"
-#include "link/LinkError.h"
-
-#include <algorithm>
 
 namespace elvor {
 
 SumReading readSumValues(DeviceCommands &commands, quint8 code, int format)
 {
-    format = std::clamp(format, 0, SumFormatCount - 1);
-    for (;;) {
-        try {
-            return decodeSumValues(commands.readBlock(code, sumValuesSubcode(format)), format);
-        } catch (const DeviceError &e) {
-            const bool missingFormat = e.returnCode() == RcNotPresent || e.returnCode() == RcSumsNotPresent;
-            if (!missingFormat || format == 0)
-                throw;
-            --format;
-        }
-    }
+    return withSumFormatFallback(format, [&](int f) {
+        return decodeSumValues(commands.readBlock(code, sumValuesSubcode(f)), f);
+    });
 }
 
 QStringList readSumFormatCodes(DeviceCommands &commands, quint8 code)

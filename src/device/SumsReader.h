@@ -1,10 +1,32 @@
 #pragma once
 
+#include "link/DeviceCommands.h"
+#include "link/LinkError.h"
 #include "model/Sums.h"
+
+#include <algorithm>
 
 namespace elvor {
 
-class DeviceCommands;
+// Runs read(format) and, while the device answers that it has no such format (return code 16 or
+// 17), runs it again with the next smaller format; at format 0 the refusal passes on like any
+// other error. `format` ends as the format that worked. The sums and the balance records share
+// this rule.
+template <class Read>
+auto withSumFormatFallback(int &format, Read &&read) -> decltype(read(0))
+{
+    format = std::clamp(format, 0, SumFormatCount - 1);
+    for (;;) {
+        try {
+            return read(format);
+        } catch (const DeviceError &e) {
+            const bool missingFormat = e.returnCode() == RcNotPresent || e.returnCode() == RcSumsNotPresent;
+            if (!missingFormat || format == 0)
+                throw;
+            --format;
+        }
+    }
+}
 
 // Reads the values in `format`; a device without that format (return code 16 or 17) is asked for
 // the next smaller one, down to format 0, where the refusal passes on like any other error.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/DevicePasswords.h"
+#include "sim/content/BalanceContent.h"
 #include "sim/ObjectStore.h"
 #include "sim/SimClock.h"
 
@@ -62,6 +63,8 @@ public:
     // installSerialLineRecord), answering at the same address. False for any other length.
     bool useSerialLineRecord(int length);
     Profile profile() const { return profile_; }
+    // Faults of the balance archive (command 7) that tests switch on.
+    BalanceFaults &balanceFaults() { return *balanceFaults_; }
     ObjectStore &store() { return store_; }
     SimClock &clock() { return clock_; }
 
@@ -126,6 +129,7 @@ private:
     Profile profile_;
     ObjectStore store_;
     SimClock clock_;
+    std::shared_ptr<BalanceFaults> balanceFaults_;
     DevicePasswords passwords_;
     QString serial_;
     int maxReplyPayload_ = DefaultMaxReplyPayload;

@@ -174,6 +174,9 @@ void installOperatingTimes(ObjectStore &store, const std::shared_ptr<ViewDevice>
 void installDisplay(ObjectStore &store, const std::shared_ptr<ViewDevice> &device);
 
 // Helpers shared by the installers.
+// A sum in format 0 to 6 as the device sends it (formats 4 to 6 trimmed to `digits` integer
+// digits).
+void appendSumValue(QByteArray &out, double value, int format, quint8 digits);
 QStringList utf8Lines(const std::vector<const char *> &lines);
 // An object read as text (ReadStream) and as bytes (ReadBlock) under the same Subcode: the device
 // tells them apart by the stream bit of the request.

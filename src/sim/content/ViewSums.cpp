@@ -39,26 +39,6 @@ quint32 hundredths(double value)
     return quint32(r);
 }
 
-void appendSum(QByteArray &out, double value, int format, quint8 digits)
-{
-    if (format >= 4)
-        value = trimmed(value, digits);
-    switch (format % 4) {
-    case 0:
-        appendU32(out, hundredths(value));
-        break;
-    case 1:
-        appendFloat(out, float(value));
-        break;
-    case 2:
-        appendDouble(out, value);
-        break;
-    default:
-        appendExtended(out, value);
-        break;
-    }
-}
-
 void installSumCommand(ObjectStore &store, const std::shared_ptr<ViewDevice> &device,
                        const SumCommand &c)
 {
@@ -90,7 +70,7 @@ void installSumCommand(ObjectStore &store, const std::shared_ptr<ViewDevice> &de
             appendU32(out, packDeviceSeconds(device->now()));
             const std::vector<double> &v = (*device).*member;
             for (size_t i = 0; i < table->size(); ++i)
-                appendSum(out, v[i], f, (*table)[i].digits);
+                appendSumValue(out, v[i], f, (*table)[i].digits);
             return out;
         };
         // The text forms of subcodes 0 and 0x01000000 are the names and the hints.
@@ -130,6 +110,26 @@ void installSumCommand(ObjectStore &store, const std::shared_ptr<ViewDevice> &de
 }
 
 } // namespace
+
+void appendSumValue(QByteArray &out, double value, int format, quint8 digits)
+{
+    if (format >= 4)
+        value = trimmed(value, digits);
+    switch (format % 4) {
+    case 0:
+        appendU32(out, hundredths(value));
+        break;
+    case 1:
+        appendFloat(out, float(value));
+        break;
+    case 2:
+        appendDouble(out, value);
+        break;
+    default:
+        appendExtended(out, value);
+        break;
+    }
+}
 
 void installSums(ObjectStore &store, const std::shared_ptr<ViewDevice> &device)
 {
