@@ -353,7 +353,7 @@ QVector<QStringList> BalancePageData::grid(const QStringList &names) const
     return g;
 }
 
-BalanceChart balanceChart(const BalancePageData &page, const QStringList &names, int sum)
+BalanceChart balanceChart(const BalancePageData &page, const QStringList &names, int sum, bool atPeriodEnd)
 {
     BalanceChart chart;
     const QVector<QStringList> g = page.grid(names);
@@ -361,7 +361,7 @@ BalanceChart balanceChart(const BalancePageData &page, const QStringList &names,
     for (qsizetype r = 0; r + 1 < recs.size(); ++r) {
         QDateTime x;
         try {
-            x = PkTimeToDateTime(recs[r].time);
+            x = PkTimeToDateTime(recs[atPeriodEnd ? r + 1 : r].time);
         } catch (const InputError &) {
         }
         const QString cell = g.value(r + 1).value(sum + 2);

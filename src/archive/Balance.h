@@ -142,7 +142,9 @@ struct BalanceChart {
     QList<BalanceBar> bars;
     int skipped = 0;
 };
-BalanceChart balanceChart(const BalancePageData &page, const QStringList &names, int sum);
+// With `atPeriodEnd` X is the next row's time instead (the remote panel's form: the end of the
+// period the increase belongs to).
+BalanceChart balanceChart(const BalancePageData &page, const QStringList &names, int sum, bool atPeriodEnd = false);
 // Colour of sum i in the chart as a Windows colour value 0x00BBGGRR: a cycle of eight.
 quint32 balanceChartColour(int sum);
 

@@ -147,6 +147,8 @@ void visitSettings(S &s, V &v, const QString &docs)
     v.text("Bilance", "File", s.Bilance.File, docs + QStringLiteral("default.csv"), kPathChars);
     v.integer("Bilance", "Separator", s.Bilance.Separator, 0);
 
+    v.text("Panel", "Heslo", s.Panel.Heslo, QStringLiteral("hlina"), kPathChars, ReadOnly);
+
     v.text("Log", "File", s.Log.File, docs + QStringLiteral("default.csv"), kPathChars);
     v.integer("Log", "Separator", s.Log.Separator, 0);
 

@@ -140,6 +140,12 @@ struct Settings {
     FileSeparatorSection Bilance;
     FileSeparatorSection Log;       // the diagnostics log
 
+    struct PanelSection {
+        // The remote panel's exit password ("hlina"); read only: the program never writes it,
+        // never logs or shows it.
+        QString Heslo;
+    } Panel;
+
     struct NazevOkruhuSection {
         int Kodovani;               // (0)
     } NazevOkruhu;

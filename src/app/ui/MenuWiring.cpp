@@ -10,7 +10,11 @@
 #include "config/ui/TDSetMBus.h"
 #include "config/ui/TDSetMenuUser.h"
 #include "config/ui/TModBusAdresy.h"
+#include "archive/ui/TDBilance.h"
 #include "archive/ui/TDDatabaze.h"
+#include "app/RemotePanel.h"
+#include "app/ui/TDPanel.h"
+#include "ui/TFProgress.h"
 #include "config/ui/TDIout.h"
 #include "config/ui/TDImpOut.h"
 #include "config/ui/TSetElvorUsart.h"
@@ -193,6 +197,16 @@ void wireMenus(TFMain99 &window, AppContext &context)
             context.settings.ZDisplej.Perioda = s.period;
             context.settings.ZDisplej.ZobrObaSloupce = s.bothLines;
         });
+    });
+    window.setMenuHandler(QStringLiteral("Bilance1"), [&window, &context] {
+        TDBilance dialog(context.settings, context.commands, &window);
+        if (TFProgress *progress = context.progress)
+            dialog.setProgressCaption([progress](const QString &caption) { progress->setWindowTitle(caption); });
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("Panel2"), [&window, &context] {
+        TDPanel panel(context.settings, context.commands, panelIniPath(), &window);
+        panel.exec();
     });
     window.setMenuHandler(QStringLiteral("ZDatabase"), [&window, &context] {
         TDDatabaze::openFromMenu(context.settings, &window);

@@ -112,7 +112,7 @@ struct BalanceDevice {
             if (hasTo && pk > to)
                 continue;
             if (faults->badTime && recs.empty())
-                pk = (pk & ~(15u << 22)) | (13u << 22);
+                pk &= ~(31u << 17);   // day 0 of the month
             QByteArray rec;
             appendU32(rec, pk);
             const qint64 secs = deviceSeconds(at);

@@ -11,7 +11,7 @@ namespace elvor::sim {
 //   outOfOrder     the records come as a ring buffer is read from its write position: the newer
 //                  half first, then the older half
 //   partialRecord  the transfer ends in the middle of the last record
-//   badTime        the oldest record's time is no date (month 13)
+//   badTime        the oldest record's time is no date (day 0 of its month)
 struct BalanceFaults {
     bool outOfOrder = false;
     bool partialRecord = false;

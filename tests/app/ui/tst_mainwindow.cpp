@@ -287,7 +287,7 @@ void TestMainWindow::itemsWithoutWindowSayNotAvailable()
 {
     ShellFixture f;
     TFMain99 &w = f.start(ShellFixture::options(true, true));
-    for (const char *name : {"Bilance1", "NahrHexFLASH", "SimulaceAD"}) {
+    for (const char *name : {"NahrHexFLASH", "SimulaceAD"}) {
         f.prompts.messages.clear();
         action(w, name)->trigger();
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Tato funkce zatím není k dispozici.")});
@@ -299,8 +299,8 @@ void TestMainWindow::itemsWithoutWindowSayNotAvailable()
     QVERIFY(f.prompts.messages.isEmpty());
     // An item registered later replaces the message.
     bool opened = false;
-    w.setMenuHandler(QStringLiteral("Bilance1"), [&] { opened = true; });
-    action(w, "Bilance1")->trigger();
+    w.setMenuHandler(QStringLiteral("NahrHexFLASH"), [&] { opened = true; });
+    action(w, "NahrHexFLASH")->trigger();
     QVERIFY(opened);
     QVERIFY(f.prompts.messages.isEmpty());
 }
