@@ -100,12 +100,7 @@ int balanceCommand(Session &session, const QStringList &args, QTextStream &out)
     data.setView(a.flag(QStringLiteral("--delta")) ? BalancePageData::View::Increases : BalancePageData::View::Sums);
     const QVector<QStringList> grid = data.grid(names);
     if (csv || xls) {
-        try {
-            out << "file=" << exportBalancePage(grid, csv ? *csv : *xls, balancePageWord(page), separator) << '\n';
-        } catch (const InputError &e) {
-            session.err() << e.message() << '\n';
-            return ExitUsage;
-        }
+        out << "file=" << exportBalancePage(grid, csv ? *csv : *xls, balancePageWord(page), separator) << '\n';
         return ExitOk;
     }
     for (const QStringList &row : grid)

@@ -97,6 +97,7 @@ TDPanel::TDPanel(Settings &settings, DeviceCommands &commands, const QString &sc
 {
     kUi.nameWindow(this, "TDPanel");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowFullScreen);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindow);
     setPalette(pal);
@@ -163,7 +164,7 @@ TDPanel::TDPanel(Settings &settings, DeviceCommands &commands, const QString &sc
 
     // Schema: two pictures with the value fields, the caption from panel.ini.
     auto *schemaPage = new QWidget(PageControl1);
-    LPopis = kUi.named<QLabel>("LPopis", schema_.caption, schemaPage);
+    LPopis = kUi.named<QLabel>("LPopis", schemaPage);
     LPopis->setFont(big);
     SchemaStack = kUi.named<QStackedWidget>("SchemaStack", schemaPage);
     for (int picture = 0; picture < 2; ++picture) {
@@ -220,9 +221,9 @@ TDPanel::TDPanel(Settings &settings, DeviceCommands &commands, const QString &sc
     Panel2 = kUi.named<QFrame>("Panel2", this);
     Panel2->setAutoFillBackground(true);
     Panel485 = kUi.named<QFrame>("Panel485", Panel2);
-    ImageRed = kUi.named<QLabel>("ImageRed", QStringLiteral("\u25CF"), Panel485);
-    ImageYellow = kUi.named<QLabel>("ImageYellow", QStringLiteral("\u25CF"), Panel485);
-    ImageGreen = kUi.named<QLabel>("ImageGreen", QStringLiteral("\u25CF"), Panel485);
+    ImageRed = kUi.named<QLabel>("ImageRed", Panel485);
+    ImageYellow = kUi.named<QLabel>("ImageYellow", Panel485);
+    ImageGreen = kUi.named<QLabel>("ImageGreen", Panel485);
     ImageRed->setStyleSheet(QStringLiteral("color: red;"));
     ImageYellow->setStyleSheet(QStringLiteral("color: #c8b400;"));
     ImageGreen->setStyleSheet(QStringLiteral("color: green;"));
@@ -243,6 +244,10 @@ TDPanel::TDPanel(Settings &settings, DeviceCommands &commands, const QString &sc
     main->addWidget(Panel2, 1, 0, 1, 2);
     main->setColumnStretch(0, 1);
     kUi.applyTexts(this);
+    // Texts that are not the language file's: the schema's caption and the indicator's lights.
+    LPopis->setText(schema_.caption);
+    for (QLabel *light : {ImageRed, ImageYellow, ImageGreen})
+        light->setText(QStringLiteral("\u25CF"));
     BVynulovat->setEnabled(false);
     Image11->hide();
     setLink(Link::Ok);
@@ -277,7 +282,6 @@ TDPanel::~TDPanel()
 void TDPanel::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    setWindowState(windowState() | Qt::WindowFullScreen);
     Timer1->start();
 }
 

@@ -340,14 +340,13 @@ TDBilanceNastaveni::TDBilanceNastaveni(DeviceCommands &commands, BalanceLayout &
     static const char *const valueNames[BalancePageCount] = {"LRoky", "LMesice", "LDny", "LHodiny", "LMinuty"};
     auto *grid = new QGridLayout;
     for (int p = 0; p < BalancePageCount; ++p) {
-        counts[size_t(p)] = new QLabel(QString::number(layout_.count(p)), this);
+        counts[size_t(p)] = new QLabel(this);
         counts[size_t(p)]->setObjectName(QLatin1String(valueNames[p]));
         grid->addWidget(kSetUi.label(labelKeys[p], this), p, 0);
         grid->addWidget(counts[size_t(p)], p, 1);
     }
     counts[BalanceQuarters]->setToolTip(kSetUi.text("HLMinuty"));
     LZaznamu->setObjectName(QStringLiteral("LPocetZaznamu"));
-    LZaznamu->setText(QString::number(layout_.total()));
     LZaznamu->setToolTip(kSetUi.text("HZaznamu"));
     grid->addWidget(kSetUi.label("LZaznamu", this), BalancePageCount, 0);
     grid->addWidget(LZaznamu, BalancePageCount, 1);
@@ -373,6 +372,11 @@ TDBilanceNastaveni::TDBilanceNastaveni(DeviceCommands &commands, BalanceLayout &
     main->addLayout(hour);
     main->addLayout(buttons);
     kSetUi.applyTexts(this);
+    // The values after the texts: they are numbers, not texts of the language file.
+    for (int p = 0; p < BalancePageCount; ++p)
+        counts[size_t(p)]->setText(QString::number(layout_.count(p)));
+    LZaznamu->setText(QString::number(layout_.total()));
+    SBCasUkladani->setToolTip(kSetUi.text("SBCasUkladani"));
     connect(BNastavit, &QPushButton::clicked, this, &TDBilanceNastaveni::BNastavitClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }

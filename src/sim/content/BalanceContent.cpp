@@ -94,7 +94,9 @@ struct BalanceDevice {
 
     QByteArray records(int page, int format, const QByteArray &params) const
     {
-        const QByteArray layout = store.bytes(7, kLayoutSubcode);
+        QByteArray layout = store.bytes(7, kLayoutSubcode);
+        if (layout.size() < 24)
+            layout.append(QByteArray(24 - layout.size(), '\0'));
         const int hour = int(u32At(layout, 0) % 24);
         const int count = int(qMin<quint32>(u32At(layout, 4 + 4 * page), kMaxRecords));
         const QDateTime newest = lastEnd(page, clock.now(), hour);

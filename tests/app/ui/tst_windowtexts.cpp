@@ -8,7 +8,9 @@
 #include "app/ui/TFMain99.h"
 #include "app/ui/TOdblokHeslo.h"
 #include "archive/GraphSettings.h"
+#include "archive/ui/TDBilance.h"
 #include "archive/ui/TDDatabaze.h"
+#include "app/ui/TDPanel.h"
 #include "archive/ui/TFANastGraf.h"
 #include "archive/ui/TFAObdobi.h"
 #include "base/TextRegistry.h"
@@ -303,6 +305,27 @@ QList<Row> windows()
         {"TZobrMaxima", loadedView<TZobrMaxima>(), true},
         {"TZobrSumy", loadedView<TZobrSumy>(), true},
         {"TZobrazIdent", loadedView<TZobrazIdent>(), true},
+        {"TDBilance",
+         [](Bench &b) -> QWidget * {
+             auto *w = new TDBilance(b.settings(), b.commands());
+             w->load();
+             return w;
+         },
+         true},
+        {"TDBilanceGraf",
+         [](Bench &) -> QWidget * {
+             BalancePageData page;
+             page.setRecords({});
+             return new TDBilanceGraf(page, {QStringLiteral("Q")});
+         },
+         false},
+        {"TDBilanceNastaveni",
+         [](Bench &b) -> QWidget * {
+             static BalanceLayout layout;
+             return new TDBilanceNastaveni(b.commands(), layout);
+         },
+         false},
+        {"TDPanel", [](Bench &b) -> QWidget * { return new TDPanel(b.settings(), b.commands(), QStringLiteral("/nonexistent/panel.ini")); }, false},
     };
     for (const VariableViewMember &m : variableViewMembers())
         rows.append({m.className,
