@@ -28,6 +28,9 @@ constexpr KindInfo Kinds[] = {
     {FaultKind::DeviceError, "device-error", KindInfo::Required, 0, 255},
     {FaultKind::StuckContinuation, "stuck-continuation", KindInfo::Optional, 1, 0x7FFFFFFF},
     {FaultKind::ZeroErrorText, "zero-error-text", KindInfo::None, 0, 0},
+    {FaultKind::BalanceOutOfOrder, "balance-out-of-order", KindInfo::None, 0, 0},
+    {FaultKind::BalancePartialRecord, "balance-partial-record", KindInfo::None, 0, 0},
+    {FaultKind::BalanceBadTime, "balance-bad-time", KindInfo::None, 0, 0},
 };
 
 const KindInfo &infoOf(FaultKind kind)
@@ -122,6 +125,15 @@ FaultItem parseItem(const QString &item)
 }
 
 } // namespace
+
+bool FaultPlan::has(FaultKind kind) const
+{
+    for (const FaultItem &f : items_) {
+        if (f.kind == kind)
+            return true;
+    }
+    return false;
+}
 
 QString FaultPlan::kindName(FaultKind kind)
 {

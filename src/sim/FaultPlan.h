@@ -20,6 +20,11 @@ namespace elvor::sim {
 //                     so the PC is sent back to the same place for ever
 //   zero-error-text   an error reply without a text carries one of only the zero byte, as some
 //                     firmware sends it (combine with device-error:N)
+// Faults of a device's content rather than of single answers (every device on the bus has them
+// from the moment they are set, whatever request numbers or rate are given):
+//   balance-out-of-order    the balance records come newer half first, as a ring buffer is read
+//   balance-partial-record  a balance transfer ends in the middle of its last record
+//   balance-bad-time        the oldest balance record's time is no date
 // and, optionally, by when it strikes:
 //   NAME#N            the N-th request on the bus (counted from 1, every frame the PC sends)
 //   NAME#N-M          requests N to M
@@ -31,7 +36,7 @@ namespace elvor::sim {
 // station or length to spoil and passes unchanged through those three.
 enum class FaultKind {
     Silence, BadFcs, OtherStation, WrongStart, LengthMismatch, Truncated, Slow, DeviceError, StuckContinuation,
-    ZeroErrorText
+    ZeroErrorText, BalanceOutOfOrder, BalancePartialRecord, BalanceBadTime
 };
 
 struct FaultItem {
@@ -60,6 +65,7 @@ public:
     QString toString() const;
 
     static QString kindName(FaultKind kind);
+    bool has(FaultKind kind) const;
 
 private:
     QList<FaultItem> items_;

@@ -23,6 +23,18 @@ void SimBus::addDevice(std::shared_ptr<VirtualDevice> device, quint32 baudRate, 
 {
     std::lock_guard<std::mutex> guard(mutex_);
     members_.append(Member{std::move(device), baudRate, parity});
+    applyContentFaults();
+}
+
+void SimBus::applyContentFaults()
+{
+    const FaultPlan &plan = faults_.faults();
+    for (const Member &m : members_) {
+        BalanceFaults &b = m.device->balanceFaults();
+        b.outOfOrder = plan.has(FaultKind::BalanceOutOfOrder);
+        b.partialRecord = plan.has(FaultKind::BalancePartialRecord);
+        b.badTime = plan.has(FaultKind::BalanceBadTime);
+    }
 }
 
 VirtualDevice *SimBus::device(quint8 address) const
@@ -46,6 +58,7 @@ void SimBus::setFaults(FaultPlan faultList, quint64 seed)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     faults_.reset(std::move(faultList), seed);
+    applyContentFaults();
 }
 
 FaultPlan SimBus::faults() const

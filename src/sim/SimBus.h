@@ -61,6 +61,9 @@ public:
     std::unique_lock<std::mutex> lock() const { return std::unique_lock<std::mutex>(mutex_); }
 
 private:
+    // The content faults of the plan (FaultPlan.h) onto every device; called with the lock held.
+    void applyContentFaults();
+
     struct Member {
         std::shared_ptr<VirtualDevice> device;
         quint32 baudRate;

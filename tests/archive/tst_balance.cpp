@@ -5,6 +5,7 @@
 #include "base/Locale.h"
 #include "link/LinkError.h"
 #include "model/Bytes.h"
+#include "sim/FaultPlan.h"
 #include "sim/VirtualDevice.h"
 #include "sim/content/ViewBytes.h"
 #include "support/SimLink.h"
@@ -448,11 +449,12 @@ void TestBalance::foreignDeviceFaults()
             QVERIFY2(!cell.startsWith(u'-'), qPrintable(cell));
     sim.device->balanceFaults().outOfOrder = false;
 
-    sim.device->balanceFaults().partialRecord = true;
+    // The same faults by name, as the pseudo-terminal device takes them.
+    sim.link.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("balance-partial-record")));
     r = reader.readPage(BalanceDays, 3, n, {}, 5);
     QCOMPARE(r.records.records.size(), 4);
     QVERIFY(r.records.partialBytes > 0);
-    sim.device->balanceFaults().partialRecord = false;
+    sim.link.bus->setFaults({});
 
     sim.device->balanceFaults().badTime = true;
     r = reader.readPage(BalanceDays, 3, n, {}, 5);
