@@ -175,10 +175,10 @@ void RemotePanelReader::clearMessages()
     DisplayReader(commands_).clearMessages();
 }
 
-PanelBalance RemotePanelReader::readBalance()
+PanelBalanceData RemotePanelReader::readBalance()
 {
     BalanceReader reader(commands_);
-    PanelBalance b;
+    PanelBalanceData b;
     b.names = reader.readSumNames();
     b.layout = reader.readLayout();
     for (int p = 0; p < BalancePageCount; ++p) {

@@ -64,7 +64,7 @@ private:
 
 // The balance as the panel shows it: one table per page, each with two or more records in the
 // increase view.
-struct PanelBalance {
+struct PanelBalanceData {
     QStringList names;
     BalanceLayout layout;
     std::array<BalancePageData, BalancePageCount> pages;
@@ -104,7 +104,7 @@ public:
     // One byte to command 13, subcode 0.
     void clearMessages();
     // Names, layout and all five pages (format 6, falling back like the sums).
-    PanelBalance readBalance();
+    PanelBalanceData readBalance();
 
 private:
     DeviceCommands &commands_;

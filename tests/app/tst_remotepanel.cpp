@@ -222,7 +222,7 @@ void TestRemotePanel::sumsAndBalanceFallBackToTheDevicesFormat()
     const RemotePanelReader::Sums sums = reader.readSums();
     QCOMPARE(sums.format, 2);
     QCOMPARE(sums.values.size(), sums.names.size());
-    const PanelBalance b = reader.readBalance();
+    const PanelBalanceData b = reader.readBalance();
     QCOMPARE(b.format, 2);
     for (int p = 0; p < BalancePageCount; ++p) {
         QVERIFY(b.pages[size_t(p)].loaded());

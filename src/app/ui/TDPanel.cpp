@@ -407,7 +407,7 @@ void TDPanel::reloadBalance()
 {
     setLink(Link::Busy);
     try {
-        PanelBalance b = reader_.readBalance();
+        PanelBalanceData b = reader_.readBalance();
         balance_ = std::move(b);
         ++balanceReloads_;
         schedule_.reloaded(now_());

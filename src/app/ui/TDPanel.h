@@ -103,7 +103,7 @@ private:
     RemotePanelReader reader_;
     PanelSchemaConfig schema_;
     PanelBalanceSchedule schedule_;
-    PanelBalance balance_;
+    PanelBalanceData balance_;
     std::function<QDateTime()> now_;
     Link link_ = Link::Ok;
     bool failed_ = false;
