@@ -115,7 +115,9 @@ void TestRemotePanel::userPageOfADamagedMenu()
     bytes[0] = char(2 ^ 3);
     bytes[7] = char(3);
     bytes[2] = char(0 ^ 2);   // previous none, next 2: a loop
-    sim.device->store().define(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Xor, 1)).bytes = bytes;
+    sim::SimObject &menu = sim.device->store().define(XDisplay, UserMenuRecord::subcode(UserMenuRecord::Form::Xor, 1));
+    menu = sim::SimObject{};
+    menu.bytes = bytes;
     RemotePanelReader reader(sim.link.commands);
     const PageColumns shown = reader.readUserPage();
     QCOMPARE(shown.first.size(), 1);

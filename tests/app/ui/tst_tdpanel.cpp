@@ -52,8 +52,10 @@ QString headerText(const QTableWidget *g, int c)
 void typePassword(TDPanel &panel, const QString &password)
 {
     panel.BLogo->click();
-    auto *box = panel.findChild<QDialog *>(QStringLiteral("PanelHeslo"));
-    QVERIFY(box);
+    // The newest box: an earlier one may still wait for its deferred deletion.
+    const QList<QDialog *> boxes = panel.findChildren<QDialog *>(QStringLiteral("PanelHeslo"));
+    QVERIFY(!boxes.isEmpty());
+    QDialog *box = boxes.constLast();
     box->findChild<QLineEdit *>(QStringLiteral("EHeslo"))->setText(password);
     box->accept();
 }
