@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/AnalogBench.h"
 #include "sim/DevicePasswords.h"
 #include "sim/ObjectStore.h"
 #include "sim/SimClock.h"
@@ -63,6 +64,8 @@ public:
     bool useSerialLineRecord(int length);
     Profile profile() const { return profile_; }
     ObjectStore &store() { return store_; }
+    // The A/D inputs: their sources, wiring to virtual calibrators, and simulation.
+    AnalogBench &analog() { return *analog_; }
     SimClock &clock() { return clock_; }
 
     // The serial number in the identity objects; by default one per profile and address.
@@ -125,6 +128,7 @@ private:
     quint8 address_;
     Profile profile_;
     ObjectStore store_;
+    std::shared_ptr<AnalogBench> analog_;
     SimClock clock_;
     DevicePasswords passwords_;
     QString serial_;
