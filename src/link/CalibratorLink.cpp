@@ -45,6 +45,12 @@ quint32 CalibratorLink::speedOf(int index)
     return Speeds[size_t(index)];
 }
 
+CalibratorLink &CalibratorLink::instance(int number)
+{
+    static CalibratorLink first(1), second(2);
+    return number == 2 ? second : first;
+}
+
 CalibratorLink::CalibratorLink(int number) : number_(number) {}
 
 CalibratorLink::~CalibratorLink()

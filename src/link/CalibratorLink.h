@@ -26,6 +26,10 @@ public:
     // Functions the calibrator offers: 7 on calibrator 1, 9 (with NTC and Open) on calibrator 2.
     static int functionCount(int number) { return number == 2 ? 9 : 7; }
 
+    // The program's two calibrator links (1, 2): opened by the settings window, open until the
+    // program ends.
+    static CalibratorLink &instance(int number);
+
     explicit CalibratorLink(int number);
     ~CalibratorLink();
     CalibratorLink(const CalibratorLink &) = delete;
