@@ -31,6 +31,12 @@ QString number(double v)
     return QString::number(v, 'g', 9);
 }
 
+// A 32-bit value with the fewest digits that read back as the same float.
+QString number(float v)
+{
+    return Locale().formatSingle(v);
+}
+
 // Numbers typed on the command line have a point, whatever the machine's locale.
 double pointNumber(const QString &text, const QString &what)
 {
