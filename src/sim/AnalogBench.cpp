@@ -134,14 +134,18 @@ void AnalogBench::install(ObjectStore &store)
         if (args.stream)
             return system;   // the text form: hints, as before
         QByteArray out = system.left(4);
-        const auto sim = simulated();
-        for (int i = 0; i < inputCount(); ++i) {
-            if (sim && size_t(i) < sim->size())
-                appendFloat(out, (*sim)[size_t(i)]);
-            else
-                appendFloat(out, float(measured(*s, i)));
-        }
+        for (int i = 0; i < inputCount(); ++i)
+            appendFloat(out, float(measured(*s, i)));
         out += system.mid(4);
+        // While simulating, the device reports (and computes with) the values sent, in their
+        // order; values beyond those sent stay its own.
+        if (const auto sim = simulated()) {
+            for (size_t i = 0; i < sim->size() && 4 + 4 * qsizetype(i) + 4 <= out.size(); ++i) {
+                QByteArray one;
+                appendFloat(one, (*sim)[i]);
+                out.replace(4 + 4 * qsizetype(i), 4, one);
+            }
+        }
         // One block of at most 255 bytes: the time and 62 values.
         return out.left(4 + 62 * 4);
     };

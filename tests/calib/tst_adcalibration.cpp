@@ -326,12 +326,14 @@ void TestAdCalibration::olderBoardCalibrationWritesTheRecordAtItsLength()
     QCOMPARE(logic.mediumName(), QStringLiteral("Voda"));
     for (int i = 0; i < 6; ++i)
         logic.setCalibrateFlag(i, i == 0);
+    logic.setEndPoint(false);   // the older board's window opens at the end point
     d.analog().setSource(0, logic.etalon(0));
     logic.sample();
     logic.setEndPoint(true);
     d.analog().setSource(0, logic.etalon(0));
     logic.sample();
-    QVERIFY(logic.calibrate().isEmpty());
+    const QStringList refusals = logic.calibrate();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'\n')));
     const QByteArray after = d.store().bytes(0, 0);
     QCOMPARE(after.size(), 124);
     // Only input 1's offset and gain changed.
