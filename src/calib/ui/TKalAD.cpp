@@ -481,7 +481,7 @@ void TKalAD::followCalibrator(int input)
 
 void TKalAD::listingClick()
 {
-    if (memo_->isVisible()) {
+    if (!memo_->isHidden()) {
         memo_->setVisible(false);
         listingButton_->setText(ui().text(u"Soubor"));
         return;

@@ -64,10 +64,11 @@ TKalDA821::TKalDA821(DeviceCommands &commands, int output, QWidget *parent)
     auto *nastavit = kUi.named<QPushButton>("BNastavit", this);
     auto *kalibruj = kUi.named<QPushButton>("BKalibruj", this);
     auto *close = kUi.closeButton("BClose", this);
-    for (QPushButton *b : {precist, nastavit, kalibruj, close}) {
+    for (QPushButton *b : {precist, nastavit, kalibruj}) {
         b->setAutoDefault(false);
         b->setToolTip(kUi.text(QString(QStringLiteral("H") + b->objectName())));
     }
+    close->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(kUi.label("LKonstanty", this), 0, 1);
