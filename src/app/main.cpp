@@ -12,6 +12,7 @@
 #include "link/DeviceCommands.h"
 #include "link/DeviceLink.h"
 #include "base/Errors.h"
+#include "sim/AnalogBench.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
 
@@ -29,6 +30,8 @@ std::shared_ptr<sim::SimBus> startVirtualBus()
     auto bus = sim::SimBus::withDevice(0, sim::Profile::Elvor29, sim::AnySpeed);
     bus->addDevice(5, sim::Profile::Elvor20, 9600, Parity::None);
     sim::registerSimPort(bus);
+    // Two virtual calibrators ("SIMCAL1", "SIMCAL2") wired to the devices' thermometer inputs.
+    sim::attachVirtualCalibrators(*bus);
     return bus;
 }
 

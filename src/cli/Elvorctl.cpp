@@ -1,6 +1,7 @@
 #include "cli/Elvorctl.h"
 
 #include "cli/BalanceCommands.h"
+#include "cli/CalibCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -50,6 +51,14 @@ const char kUsage[] =
     "          | balance --page years|months|days|hours|quarters [--format 0..6] [--delta]\n"
     "            [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS'] [--csv FILE|--xls FILE]\n"
     "            [--separator ';'|','|tab]\n"
+    "          | calibrator 1|2 query|set-function N|set-value X [--calibrator-port NAME]\n"
+    "            [--calibrator-speed INDEX]\n"
+    "          | sim-calibrator --pty [--number 1|2] [--faults FAULTS]\n"
+    "          | ad show [--ohm LIST] | ad calibrate INPUT --etalon1 X --etalon2 Y [--samples N]\n"
+    "            [--calibrator-port NAME] [--gain G] [--vref V] [--zero Z] [--full F]\n"
+    "            [--stop-min X] [--stop-max Y]\n"
+    "          | da show | da force N 4|20 | da release N | da load FILE | da save FILE\n"
+    "          | simulate-ad show | simulate-ad set V1 ... | simulate-ad off\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -59,6 +68,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         return tableCommand(cl.args, out, err);
     if (cl.command == QLatin1String("sim"))
         return simCommand(cl.options, cl.args, out, err);
+    if (cl.command == QLatin1String("sim-calibrator"))
+        return simCalibratorCommand(cl.args, out, err);
     if (cl.command == QLatin1String("help")) {
         out << kUsage;
         return ExitOk;
@@ -77,6 +88,9 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
         {QStringLiteral("lan"), lanCommand},         {QStringLiteral("balance"), balanceCommand},
+        {QStringLiteral("lan"), lanCommand},
+        {QStringLiteral("calibrator"), calibratorCommand}, {QStringLiteral("ad"), adCommand},
+        {QStringLiteral("da"), daCommand},           {QStringLiteral("simulate-ad"), simulateAdCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

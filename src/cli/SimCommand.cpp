@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "base/Errors.h"
+#include "sim/AnalogBench.h"
 #include "sim/FaultPlan.h"
 #include "sim/PtyServer.h"
 #include "sim/SimBus.h"
@@ -37,6 +38,8 @@ std::shared_ptr<void> startInProcessSimulator(const GlobalOptions &options)
     if (options.lineRecord)
         bus->device(options.address)->useSerialLineRecord(options.lineRecord);
     sim::registerSimPort(bus);
+    // The calibrators "SIMCAL1" and "SIMCAL2" drive the device's thermometer inputs.
+    sim::attachVirtualCalibrators(*bus);
     return bus;
 }
 

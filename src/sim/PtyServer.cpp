@@ -18,6 +18,11 @@ PtyServer::PtyServer(std::shared_ptr<SimBus>, PtyServerOptions)
 {
     throw TransportError(QStringLiteral("Pseudo-terminals are not available on Windows; use the port SIM instead"));
 }
+PtyServer::PtyServer(std::shared_ptr<PtyPeer>, PtyServerOptions)
+{
+    throw TransportError(QStringLiteral("Pseudo-terminals are not available on Windows; use the port SIM instead"));
+}
+void PtyServer::openTerminal() {}
 PtyServer::~PtyServer() = default;
 QString PtyServer::path() const { return {}; }
 void PtyServer::run() {}
@@ -99,6 +104,7 @@ QString systemError(const char *what)
 
 struct PtyServer::Impl {
     std::shared_ptr<SimBus> bus;
+    std::shared_ptr<PtyPeer> peerService;
     PtyServerOptions options;
     int master = -1;
     int peer = -1;          // our own descriptor of the program's end
@@ -208,6 +214,19 @@ PtyServer::PtyServer(std::shared_ptr<SimBus> bus, PtyServerOptions options)
 {
     d_->bus = std::move(bus);
     d_->options = options;
+    openTerminal();
+}
+
+PtyServer::PtyServer(std::shared_ptr<PtyPeer> peer, PtyServerOptions options)
+    : d_(std::make_unique<Impl>())
+{
+    d_->peerService = std::move(peer);
+    d_->options = options;
+    openTerminal();
+}
+
+void PtyServer::openTerminal()
+{
     d_->master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (d_->master < 0)
         throw TransportError(systemError("Cannot create a pseudo-terminal"));
@@ -295,6 +314,12 @@ void PtyServer::run()
         }
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(d.master, buffer, sizeof buffer);
+            if (n > 0 && d.peerService) {
+                d.served.fetch_add(1, std::memory_order_relaxed);
+                if (!d.writeAll(d.peerService->feed(QByteArray(buffer, qsizetype(n)))))
+                    return;
+                continue;
+            }
             if (n > 0) {
                 const QList<QByteArray> frames = d.assembler.feed(QByteArray(buffer, qsizetype(n)));
                 for (const QByteArray &frame : frames) {

@@ -8,6 +8,15 @@
 
 namespace elvor::sim {
 
+// What a pseudo-terminal serves instead of a bus: a byte stream in, answers out (the virtual
+// calibrator, which speaks lines rather than frames).
+class PtyPeer {
+public:
+    virtual ~PtyPeer() = default;
+    // The bytes read from the line; what to write back (possibly nothing).
+    virtual QByteArray feed(const QByteArray &bytes) = 0;
+};
+
 struct PtyServerOptions {
     // Answers take their time on the wire at the line's speed (10 bits a byte, 11 with parity),
     // the request's bytes too.
@@ -40,6 +49,8 @@ struct PtyServerOptions {
 class PtyServer {
 public:
     explicit PtyServer(std::shared_ptr<SimBus> bus, PtyServerOptions options = {});
+    // Serves a byte-stream peer: every chunk read goes to it, its answer is written back at once.
+    explicit PtyServer(std::shared_ptr<PtyPeer> peer, PtyServerOptions options = {});
     ~PtyServer();
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
@@ -51,6 +62,7 @@ public:
     quint64 framesServed() const;
 
 private:
+    void openTerminal();
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -57,6 +57,8 @@ VirtualDevice::VirtualDevice(quint8 address, Profile profile, const QDateTime &f
     installViewObjects(store_, profile_, clock_);
     installConfigObjects(store_, profile_, clock_);
     balanceFaults_ = installBalanceObjects(store_, profile_, clock_);
+    analog_ = std::make_shared<AnalogBench>(profile_);
+    analog_->install(store_);
     // An erase polled to its end empties the block's records.
     for (int block = 1; block <= 4; ++block) {
         SimObject &records = store_.define(static_cast<quint8>(1 + block), 0);

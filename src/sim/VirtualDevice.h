@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/AnalogBench.h"
 #include "sim/DevicePasswords.h"
 #include "sim/content/BalanceContent.h"
 #include "sim/ObjectStore.h"
@@ -66,6 +67,8 @@ public:
     // Faults of the balance archive (command 7) that tests switch on.
     BalanceFaults &balanceFaults() { return *balanceFaults_; }
     ObjectStore &store() { return store_; }
+    // The A/D inputs: their sources, wiring to virtual calibrators, and simulation.
+    AnalogBench &analog() { return *analog_; }
     SimClock &clock() { return clock_; }
 
     // The serial number in the identity objects; by default one per profile and address.
@@ -128,6 +131,7 @@ private:
     quint8 address_;
     Profile profile_;
     ObjectStore store_;
+    std::shared_ptr<AnalogBench> analog_;
     SimClock clock_;
     std::shared_ptr<BalanceFaults> balanceFaults_;
     DevicePasswords passwords_;

@@ -24,6 +24,10 @@
 #include "config/ui/TSetKorPrut.h"
 #include "archive/ui/TZemPlynArchiv.h"
 #include "base/Folders.h"
+#include "calib/ui/TDSetMeatest.h"
+#include "calib/ui/TDSimulaceAD.h"
+#include "calib/ui/TKalAD.h"
+#include "calib/ui/TKalDA821.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
@@ -228,6 +232,31 @@ void wireMenus(TFMain99 &window, AppContext &context)
             VariableViewWindow::open(group, context.commands, &window);
         });
     }
+
+    // Calibration and simulation (shown with "-servis")
+    window.setMenuHandler(QStringLiteral("Meatesty1"), [&window, &context] {
+        auto *w = new TDSetMeatest(context.settings, &window);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    });
+    window.setMenuHandler(QStringLiteral("KalibraceAD"), [&window, &context] {
+        TKalAD::openFromMenu(context.commands, context.settings, &window);
+    });
+    for (int n = 0; n < 4; ++n) {
+        window.setMenuHandler(QStringLiteral("KalibraceDA%1").arg(n + 1), [&window, &context, n] {
+            TKalDA821 dialog(context.commands, n, &window);
+            execLoaded(dialog);
+        });
+    }
+    window.setMenuHandler(QStringLiteral("UlozitDA29"), [&window, &context] {
+        saveDaConstantsInteractive(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("NahratDA29"), [&window, &context] {
+        loadDaConstantsInteractive(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("SimulaceAD"), [&window, &context] {
+        TDSimulaceAD::open(context.commands, &window);
+    });
 
     // "Testy"
     window.setMenuHandler(QStringLiteral("AdresyModBusRTU1"), [&window, &context] {

@@ -122,7 +122,7 @@ void defineCurrentOutput(ObjectStore &store, quint32 readSubcode, quint32 calibr
         QByteArray &held = recPtr->bytes;
         held.replace(l.p4mA, 4, w.data.mid(l.p4mA, 4));
         held.replace(l.p20mA, 4, w.data.mid(l.p20mA, 4));
-        const bool forced = form == Form::Newer ? getU8(w.data, 24) == 128 : getU8(w.data, 23) == 1;
+        const bool forced = form == Form::Newer ? (getU8(w.data, 24) & 0x80) != 0 : getU8(w.data, 23) == 1;
         const int forcedValueAt = form == Form::Newer ? 8 : 24;
         putF32(held, l.daValue, forced ? getF32(w.data, forcedValueAt) : steadyDaValue(held, l));
         if (l.forceFlag >= 0)

@@ -287,7 +287,9 @@ void TestMainWindow::itemsWithoutWindowSayNotAvailable()
 {
     ShellFixture f;
     TFMain99 &w = f.start(ShellFixture::options(true, true));
-    for (const char *name : {"NahrHexFLASH", "SimulaceAD"}) {
+    // Every item has its window now: an item whose handler is taken away says so.
+    w.setMenuHandler(QStringLiteral("NahrHexFLASH"), {});
+    for (const char *name : {"NahrHexFLASH"}) {
         f.prompts.messages.clear();
         action(w, name)->trigger();
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Tato funkce zatím není k dispozici.")});

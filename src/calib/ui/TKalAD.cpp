@@ -1,0 +1,506 @@
+#include "calib/ui/TKalAD.h"
+
+#include "base/Errors.h"
+#include "base/Help.h"
+#include "base/Locale.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "link/CalibratorLink.h"
+#include "model/PkTime.h"
+#include "ui/DialogTexts.h"
+#include "ui/WindowBuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace elvor {
+
+namespace {
+
+// Both windows have the same controls and texts, each in its own section.
+#define AD_TEXTS(S)                                                                                   \
+    {S, "BPrecist", "&Přečíst"}, {S, "BKalibruj", "&Kalibruj"}, {S, "BNastavit", "&Nastavit"},       \
+        {S, "HBClose", "Ukončení bez uložení hodnot"}, {S, "Pocatek", "Počátek"}, {S, "Konec", "Konec"}, \
+        {S, "Okamzite", "Okamžité"}, {S, "Prumery", "Průměry"}, {S, "Hodnoty", "Hodnoty"},            \
+        {S, "Meze", "Meze"}, {S, "BStart", "&Start"}, {S, "BStop", "S&top"}, {S, "BNulovat", "&Nulovat"}, \
+        {S, "LPocVzorku", "Počet vzorků"}, {S, "CBMeatesty", "Meatesty"},                                \
+        {S, "HCBMeatesty", "Zkusit nastavovat na meatestech odpovidajici hodnotu ve °C"},                 \
+        {S, "LVstup", "Vstup"}, {S, "LNamerene", "Naměřené"}, {S, "LOdchylky", "Odchylky"}
+
+const TextRegistration kTexts{
+    {"KalAD820D", "Caption", "Kalibrace analogových vstupů ELVOR20 a 20D"},
+    {"KalAD820D", "LSkutecne", "Skutečné"},
+    {"KalAD820D", "LOffset", "Offset"},
+    {"KalAD820D", "LZesileni", "Zesílení"},
+    {"KalAD820D", "LRozsah", "Detekovaný rozsah:"},
+    {"KalAD820D", "BOk", "OK"},
+    {"KalAD820D", "HBOk", "Ukončení s uložením hodnot"},
+    AD_TEXTS("KalAD820D"),
+    {"KalAD829", "Caption", "Kalibrace analogových vstupů ELVOR29"},
+    {"KalAD829", "LEtalon", "Etalon"},
+    {"KalAD829", "LZero", "Zero [mV]"},
+    {"KalAD829", "LFull", "Full [mV]"},
+    {"KalAD829", "LDorazMin", "Doraz Min"},
+    {"KalAD829", "LDorazMax", "Doraz Max"},
+    {"KalAD829", "LGain", "Gain"},
+    {"KalAD829", "LVREF", "VREF"},
+    {"KalAD829", "Button1", "Výchozí konst."},
+    {"KalAD829", "Soubor", "Soubor"},
+    {"KalAD829", "Mereni", "Měření"},
+    AD_TEXTS("KalAD829"),
+};
+#undef AD_TEXTS
+
+const WindowBuilder kUi820D(QStringLiteral("KalAD820D"));
+const WindowBuilder kUi829(QStringLiteral("KalAD829"));
+
+constexpr int HelpTopic = 1520;
+
+QString fixed(int width, double v)
+{
+    return FormatFixedWidth(width, v);
+}
+
+} // namespace
+
+TKalAD::TKalAD(AdCalibrationLogic &logic, QWidget *parent) : QDialog(parent), logic_(logic)
+{
+    const WindowBuilder &b = ui();
+    b.nameWindow(this, older() ? "TKalAD820D" : "TKalAD829");
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &TKalAD::tick);
+
+    point_ = b.named<QPushButton>("BHodnSkut", this);
+    averaging_ = b.named<QPushButton>("BHodnNam", this);
+    limits_ = b.named<QPushButton>("BOdchylky", this);
+    precist_ = b.named<QPushButton>("BPrecist", this);
+    kalibruj_ = b.named<QPushButton>("BKalibruj", this);
+    nastavit_ = b.named<QPushButton>("BNastavit", this);
+    start_ = b.named<QPushButton>("BStart", this);
+    stop_ = b.named<QPushButton>("BStop", this);
+    nulovat_ = b.named<QPushButton>("BNulovat", this);
+    auto *close = b.closeButton("BClose", this);
+    close->setToolTip(b.text(u"HBClose"));
+    target_ = b.named<QSpinBox>("SEPocVzorku", this);
+    target_->setRange(1, 99);
+    target_->setValue(logic_.sampleTarget());
+    count_ = edit(QStringLiteral("EPocVzorku"), true);
+    meatesty_ = b.named<QCheckBox>("CBMeatesty", this);
+    meatesty_->setToolTip(b.text(u"HCBMeatesty"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(b.label("LVstup", this), 0, 0);
+    grid->addWidget(b.label(older() ? "LSkutecne" : "LEtalon", this), 0, 2);
+    grid->addWidget(b.label("LNamerene", this), 0, 3);
+    grid->addWidget(b.label("LOdchylky", this), 0, 4);
+    grid->addWidget(b.label(older() ? "LOffset" : "LZero", this), 0, 5);
+    grid->addWidget(b.label(older() ? "LZesileni" : "LFull", this), 0, 6);
+    if (!older()) {
+        grid->addWidget(b.label("LDorazMin", this), 0, 7);
+        grid->addWidget(b.label("LDorazMax", this), 0, 8);
+    }
+    for (int i = 0; i < logic_.inputs(); ++i) {
+        const QString n = QString::number(i + 1);
+        Row r;
+        r.check = b.named<QCheckBox>(QString(QStringLiteral("CB") + n), this);
+        r.etalon = edit(QStringLiteral("EPH") + n);
+        r.measured = edit(QStringLiteral("ENH") + n, true);
+        r.deviation = edit(QStringLiteral("EO") + n);
+        r.offset = edit(QStringLiteral("EOFS") + n);
+        r.gain = edit(QStringLiteral("EZES") + n);
+        grid->addWidget(r.check, i + 1, 0);
+        if (!older() && AdCalibrationLogic::typeSelectable(i)) {
+            r.type = b.named<QComboBox>(QString(QStringLiteral("CBTypVstupu") + n), this);
+            r.type->addItems({QStringLiteral(" mA"), QStringLiteral("ohm")});
+            grid->addWidget(r.type, i + 1, 1);
+            connect(r.type, &QComboBox::activated, this, [this, i](int t) {
+                logic_.setType(i, t);
+                refresh();
+            });
+        }
+        grid->addWidget(r.etalon, i + 1, 2);
+        grid->addWidget(r.measured, i + 1, 3);
+        grid->addWidget(r.deviation, i + 1, 4);
+        grid->addWidget(r.offset, i + 1, 5);
+        grid->addWidget(r.gain, i + 1, 6);
+        if (!older()) {
+            r.min = edit(QStringLiteral("EMin") + n);
+            r.max = edit(QStringLiteral("EMax") + n);
+            grid->addWidget(r.min, i + 1, 7);
+            grid->addWidget(r.max, i + 1, 8);
+            for (QLineEdit *e : {r.min, r.max}) {
+                connect(e, &QLineEdit::textEdited, this, [this, i] {
+                    const Row &row = rows_[i];
+                    logic_.setStops(i, number(row.min, logic_.stopMin(i)), number(row.max, logic_.stopMax(i)));
+                });
+            }
+        }
+        connect(r.check, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!refreshing_)
+                logic_.setCalibrateFlag(i, on);
+        });
+        connect(r.etalon, &QLineEdit::textEdited, this, [this, i] { etalonEdited(i); });
+        connect(r.etalon, &QLineEdit::editingFinished, this, [this, i] { followCalibrator(i); });
+        connect(r.deviation, &QLineEdit::textEdited, this, [this, i] {
+            if (logic_.limitsShown())
+                logic_.setTolerance(i, number(rows_[i].deviation, logic_.tolerance(i)));
+        });
+        connect(r.offset, &QLineEdit::textEdited, this, [this, i] {
+            if (older())
+                logic_.record().setOffset(i, float(number(rows_[i].offset, logic_.record().offset(i))));
+            else
+                logic_.setZero(i, number(rows_[i].offset, logic_.zero(i)));
+        });
+        connect(r.gain, &QLineEdit::textEdited, this, [this, i] {
+            if (older())
+                logic_.record().setGain(i, float(number(rows_[i].gain, logic_.record().gain(i))));
+            else
+                logic_.setFull(i, number(rows_[i].gain, logic_.full(i)));
+        });
+        rows_.append(r);
+    }
+
+    auto *switches = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{point_, averaging_, limits_, b.label("LPocVzorku", this), target_, count_, meatesty_})
+        switches->addWidget(w);
+    auto *layout = new QVBoxLayout(this);
+    if (older()) {
+        auto *medium = new QHBoxLayout;
+        medium->addWidget(b.label("LRozsah", this));
+        auto *name = new QLabel(logic_.mediumName(), this);
+        name->setObjectName(QStringLiteral("LMedium"));
+        medium->addWidget(name);
+        medium->addStretch();
+        layout->addLayout(medium);
+    } else {
+        auto *converters = new QHBoxLayout;
+        for (int c = 0; c < 3; ++c) {
+            QLineEdit *g = edit(QStringLiteral("EGain%1").arg(c + 1));
+            connect(g, &QLineEdit::textEdited, this, [this, c, g] {
+                bool ok = false;
+                const int v = g->text().trimmed().toInt(&ok);
+                if (ok)
+                    logic_.setConverterGain(c, v);
+            });
+            gains_.append(g);
+            converters->addWidget(ui().label("LGain", this));
+            converters->addWidget(g);
+        }
+        vref_ = edit(QStringLiteral("EVREF"));
+        connect(vref_, &QLineEdit::textEdited, this, [this] { logic_.setVref(number(vref_, logic_.vref())); });
+        converters->addWidget(ui().label("LVREF", this));
+        converters->addWidget(vref_);
+        auto *defaults = b.named<QPushButton>("Button1", this);
+        listingButton_ = b.named<QPushButton>("Button2", this);
+        listingButton_->setText(b.text(u"Soubor"));
+        converters->addWidget(defaults);
+        converters->addWidget(listingButton_);
+        layout->addLayout(converters);
+        memo_ = b.named<QPlainTextEdit>("Memo1", this);
+        memo_->setReadOnly(true);
+        memo_->setVisible(false);
+        connect(defaults, &QPushButton::clicked, this, [this] {
+            logic_.loadDefaultConstants();
+            refresh();
+        });
+        connect(listingButton_, &QPushButton::clicked, this, &TKalAD::listingClick);
+    }
+    layout->addLayout(switches);
+    layout->addLayout(grid);
+    if (memo_)
+        layout->addWidget(memo_);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *p : {precist_, kalibruj_, nastavit_, start_, stop_, nulovat_})
+        buttons->addWidget(p);
+    if (older()) {
+        auto *ok = b.named<QPushButton>("BOk", this);
+        ok->setToolTip(b.text(u"HBOk"));
+        auto *help = b.named<QPushButton>("BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
+        buttons->addWidget(ok);
+        buttons->addWidget(help);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            logic_.setSampleTarget(target_->value());
+            logic_.storeSettings();
+            accept();
+        });
+        connect(help, &QPushButton::clicked, this, [] { showHelp(QString::number(HelpTopic)); });
+    }
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    for (QPushButton *p : findChildren<QPushButton *>())
+        p->setAutoDefault(false);
+    b.applyTexts(this);
+
+    connect(point_, &QPushButton::clicked, this, [this] {
+        logic_.setEndPoint(!logic_.endPoint());
+        refresh();
+    });
+    connect(averaging_, &QPushButton::clicked, this, [this] {
+        logic_.setAveraging(!logic_.averaging());
+        refresh();
+    });
+    connect(limits_, &QPushButton::clicked, this, [this] {
+        logic_.setLimitsShown(!logic_.limitsShown());
+        refresh();
+    });
+    connect(target_, &QSpinBox::valueChanged, this, [this](int v) { logic_.setSampleTarget(v); });
+    connect(precist_, &QPushButton::clicked, this, &TKalAD::precistClick);
+    connect(kalibruj_, &QPushButton::clicked, this, &TKalAD::kalibrujClick);
+    connect(nastavit_, &QPushButton::clicked, this, &TKalAD::nastavitClick);
+    connect(start_, &QPushButton::clicked, this, &TKalAD::startClick);
+    connect(stop_, &QPushButton::clicked, this, &TKalAD::stopSampling);
+    connect(nulovat_, &QPushButton::clicked, this, [this] {
+        logic_.clearPoint();
+        refresh();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+TKalAD::~TKalAD() = default;
+
+const WindowBuilder &TKalAD::ui() const
+{
+    return older() ? kUi820D : kUi829;
+}
+
+QLineEdit *TKalAD::edit(const QString &name, bool readOnly)
+{
+    auto *e = ui().named<QLineEdit>(name, this);
+    e->setReadOnly(readOnly);
+    // Digits and the separators only: no sign.
+    static const QRegularExpression digits(QStringLiteral("[0-9.,]*"));
+    if (!readOnly)
+        e->setValidator(new QRegularExpressionValidator(digits, e));
+    return e;
+}
+
+double TKalAD::number(const QLineEdit *e, double fallback) const
+{
+    bool ok = false;
+    const double v = Locale::current().parseFloatAnySeparator(e->text().trimmed(), &ok);
+    return ok ? v : fallback;
+}
+
+void TKalAD::openFromMenu(DeviceCommands &commands, Settings &settings, QWidget *parent)
+{
+    const AdBoardInfo board = probeAdBoard(commands);
+    if (board.board == AdBoard::Board820D) {
+        AdCalibrationLogic logic(commands, settings, board);
+        bool prepared = true;
+        try {
+            logic.sample();
+        } catch (const ElvorError &) {
+            prepared = false;   // then the 12-input board's window, as for a record of another length
+        }
+        if (prepared) {
+            TKalAD window(logic, parent);
+            window.refresh();
+            window.exec();
+            return;
+        }
+    }
+    AdCalibrationLogic logic(commands, settings, AdBoardInfo{});
+    TKalAD window(logic, parent);
+    window.load();
+    window.exec();
+}
+
+void TKalAD::load()
+{
+    logic_.sample();
+    refresh();
+}
+
+bool TKalAD::sampling() const
+{
+    return timer_->isActive();
+}
+
+void TKalAD::refresh()
+{
+    refreshing_ = true;
+    const WindowBuilder &b = ui();
+    const int width = older() ? 8 : 9;
+    point_->setText(b.text(logic_.endPoint() ? u"Konec" : u"Pocatek"));
+    averaging_->setText(b.text(logic_.averaging() ? u"Prumery" : u"Okamzite"));
+    limits_->setText(b.text(logic_.limitsShown() ? u"Meze" : u"Hodnoty"));
+    count_->setText(QStringLiteral(" ") + QString::number(logic_.count()));
+    for (int i = 0; i < rows_.size(); ++i) {
+        Row &r = rows_[i];
+        const QString n = QString::number(i + 1);
+        if (older())
+            r.check->setText((logic_.resistance(i) ? QStringLiteral(" r&") : QStringLiteral(" i&")) + n);
+        else
+            r.check->setText(QStringLiteral(" i") + n);
+        r.check->setChecked(logic_.calibrateFlag(i));
+        if (r.type)
+            r.type->setCurrentIndex(logic_.type(i));
+        r.etalon->setText(fixed(width, logic_.etalon(i)));
+        const auto m = logic_.measuredShown(i);
+        r.measured->setText(m ? fixed(width, *m) : QStringLiteral("   "));
+        r.deviation->setReadOnly(!logic_.limitsShown());
+        r.deviation->setText(fixed(6, logic_.limitsShown() ? logic_.tolerance(i) : logic_.deviation(i)));
+        if (older()) {
+            r.offset->setText(fixed(width, logic_.record().offset(i)));
+            r.gain->setText(fixed(width, logic_.record().gain(i)));
+        } else {
+            r.offset->setText(fixed(width, logic_.zero(i)));
+            r.gain->setText(fixed(width, logic_.full(i)));
+            r.min->setText(fixed(width, logic_.stopMin(i)));
+            r.max->setText(fixed(width, logic_.stopMax(i)));
+        }
+        const QString colour = logic_.red(i) ? QStringLiteral("color: red") : QStringLiteral("color: navy");
+        for (QLineEdit *e : {r.measured, r.deviation, r.offset, r.gain})
+            e->setStyleSheet(colour);
+    }
+    if (!older()) {
+        for (int c = 0; c < gains_.size(); ++c)
+            gains_[c]->setText(QString::number(logic_.converterGain(c)));
+        vref_->setText(fixed(3, logic_.vref()));
+    }
+    refreshing_ = false;
+}
+
+void TKalAD::precistClick()
+{
+    try {
+        logic_.sample();
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+    refresh();
+}
+
+void TKalAD::kalibrujClick()
+{
+    QStringList refusals;
+    try {
+        refusals = logic_.calibrate();
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+    refresh();
+    if (!refusals.isEmpty())
+        prompter().message(Prompter::Icon::Warning, refusals.join(u'\n'));
+}
+
+void TKalAD::nastavitClick()
+{
+    try {
+        if (older())
+            logic_.writeRecord();
+        else
+            logic_.storeSettings();
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+    refresh();
+}
+
+void TKalAD::setSamplingControls(bool running)
+{
+    for (QPushButton *p : {point_, precist_, kalibruj_, nastavit_})
+        p->setEnabled(!running);
+    for (Row &r : rows_) {
+        if (r.type)
+            r.type->setEnabled(!running);
+    }
+    count_->setStyleSheet(running ? QStringLiteral("background-color: olive") : QString());
+}
+
+void TKalAD::startClick()
+{
+    logic_.clearPoint();
+    setSamplingControls(true);
+    timer_->start();
+    refresh();
+}
+
+void TKalAD::stopSampling()
+{
+    timer_->stop();
+    setSamplingControls(false);
+}
+
+void TKalAD::tick()
+{
+    count_->setStyleSheet(QStringLiteral("background-color: lime"));
+    try {
+        logic_.sample();
+    } catch (const ElvorError &e) {
+        // The timer keeps running: the next tick tries again.
+        count_->setStyleSheet(QStringLiteral("background-color: red"));
+        refresh();
+        showError(e);
+        return;
+    }
+    if (logic_.sampledEnough())
+        stopSampling();
+    else
+        count_->setStyleSheet(QStringLiteral("background-color: olive"));
+    refresh();
+}
+
+void TKalAD::etalonEdited(int input)
+{
+    bool ok = false;
+    const double v = Locale::current().parseFloatAnySeparator(rows_[input].etalon->text().trimmed(), &ok);
+    if (ok)
+        logic_.setEtalon(input, v);
+}
+
+void TKalAD::followCalibrator(int input)
+{
+    if (!meatesty_->isChecked())
+        return;
+    const auto f = logic_.followUp(input);
+    if (!f)
+        return;
+    const bool enabled = f->calibrator == 1 ? logic_.settings().Meatest1.Enabled : logic_.settings().Meatest2.Enabled;
+    if (!enabled)
+        return;
+    try {
+        CalibratorLink::instance(f->calibrator).setValue(f->temperature);   // the answer is not checked
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+}
+
+void TKalAD::listingClick()
+{
+    if (!memo_->isHidden()) {
+        memo_->setVisible(false);
+        listingButton_->setText(ui().text(u"Soubor"));
+        return;
+    }
+    listingButton_->setText(ui().text(u"Mereni"));
+    memo_->setPlainText(logic_.listing().join(u'\n'));
+    memo_->setVisible(true);
+}
+
+// The 12-input board keeps what was typed however the window closes; the older board only
+// through OK.
+void TKalAD::done(int result)
+{
+    timer_->stop();
+    if (!older()) {
+        logic_.setSampleTarget(target_->value());
+        logic_.storeSettings();
+    }
+    QDialog::done(result);
+}
+
+} // namespace elvor

@@ -1,0 +1,202 @@
+#include "sim/AnalogBench.h"
+
+#include "sim/VirtualCalibrator.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace elvor::sim {
+
+namespace {
+
+constexpr quint8 kVariables = 25;
+constexpr quint32 kNames = 0;
+constexpr quint32 kValues = 0x01000000;
+constexpr quint32 kSimulationOff = 0x10000000;
+constexpr quint32 kNanBits = 0xFFC00000u;
+
+float floatAt(const QByteArray &b, qsizetype at)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(b.constData() + at);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void appendFloat(QByteArray &out, float v)
+{
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    if (std::isnan(v))
+        bits = kNanBits;
+    char b[4];
+    qToLittleEndian(bits, b);
+    out.append(b, 4);
+}
+
+} // namespace
+
+AnalogBench::AnalogBench(Profile profile) : profile_(profile)
+{
+    // The kinds follow the device's A/D configuration record; the sources sit at plausible
+    // working points.
+    if (profile == Profile::Elvor29) {
+        // Inputs 1, 2, 5, 6, 9 and 10 take thermometers (the calibrators are routed to them).
+        const bool current[12] = {false, false, true, true, false, false, true, true, false, false, true, true};
+        for (int i = 0; i < 12; ++i)
+            inputs_.push_back({current[i], current[i] ? 12.0 : 138.5, 0.0004 * (i % 5) - 0.0007,
+                               current[i] ? 0.003 : 0.04, nullptr});
+    } else {
+        const bool current[6] = {false, false, true, false, false, true};
+        for (int i = 0; i < 6; ++i)
+            inputs_.push_back({current[i], current[i] ? 12.0 : 138.5, 0.0009 - 0.0003 * i,
+                               current[i] ? -0.002 : 0.03, nullptr});
+    }
+}
+
+int AnalogBench::inputCount() const
+{
+    return int(inputs_.size());
+}
+
+bool AnalogBench::currentInput(int input) const
+{
+    return inputs_.at(size_t(input)).current;
+}
+
+double AnalogBench::source(int input) const
+{
+    std::lock_guard lock(mutex_);
+    const Input &in = inputs_.at(size_t(input));
+    return in.calibrator ? in.calibrator->resistance() : in.source;
+}
+
+void AnalogBench::setSource(int input, double value)
+{
+    std::lock_guard lock(mutex_);
+    inputs_.at(size_t(input)).source = value;
+}
+
+void AnalogBench::wire(int input, std::shared_ptr<VirtualCalibrator> calibrator)
+{
+    std::lock_guard lock(mutex_);
+    inputs_.at(size_t(input)).calibrator = std::move(calibrator);
+}
+
+std::optional<std::vector<float>> AnalogBench::simulated() const
+{
+    std::lock_guard lock(mutex_);
+    return simulated_;
+}
+
+QList<QByteArray> AnalogBench::simulationWrites() const
+{
+    std::lock_guard lock(mutex_);
+    return simulationWrites_;
+}
+
+double AnalogBench::measured(const ObjectStore &store, int input) const
+{
+    const double p = source(input);
+    const Input &in = inputs_.at(size_t(input));
+    const double ideal = p * (1 + in.error) + in.zero;
+    if (profile_ == Profile::Elvor29)
+        return ideal;
+    // The older board: the converter's fraction of full scale, scaled by the record's constants
+    // of this input. With the constants the board left the factory with, the reading is `ideal`.
+    const QByteArray record = store.bytes(0, 0);
+    const qsizetype at = 4 + 20 * input;
+    if (record.size() < at + 20)
+        return ideal;
+    const double factoryGain = in.current ? 30.0 : 179.49;
+    const double fraction = ideal / factoryGain;
+    return fraction * floatAt(record, at + 16) + floatAt(record, at + 12);
+}
+
+void AnalogBench::install(ObjectStore &store)
+{
+    // Names: the A/D inputs first, then the system variables already there.
+    QStringList names;
+    for (int i = 0; i < inputCount(); ++i)
+        names << QStringLiteral("Vstup AD%1 [%2]").arg(i + 1).arg(inputs_[size_t(i)].current ? QStringLiteral("mA") : QStringLiteral("ohm"));
+    SimObject &nameObject = store.define(kVariables, kNames);
+    const QByteArray systemNames = nameObject.bytes;
+    nameObject.bytes = store.encodeText(names.join(QStringLiteral("\r\n")))
+        + (systemNames.isEmpty() ? QByteArray() : QByteArray("\r\n") + systemNames);
+
+    SimObject &values = store.define(kVariables, kValues);
+    const ReadHandler systemValues = values.read;
+    const QByteArray systemBytes = values.bytes;
+    const ObjectStore *s = &store;
+    values.read = [this, s, systemValues, systemBytes](const ReadArgs &args) {
+        const QByteArray system = systemValues ? systemValues(args) : systemBytes;
+        if (args.stream)
+            return system;   // the text form: hints, as before
+        QByteArray out = system.left(4);
+        for (int i = 0; i < inputCount(); ++i)
+            appendFloat(out, float(measured(*s, i)));
+        out += system.mid(4);
+        // While simulating, the device reports (and computes with) the values sent, in their
+        // order; values beyond those sent stay its own.
+        if (const auto sim = simulated()) {
+            for (size_t i = 0; i < sim->size() && 4 + 4 * qsizetype(i) + 4 <= out.size(); ++i) {
+                QByteArray one;
+                appendFloat(one, (*sim)[i]);
+                out.replace(4 + 4 * qsizetype(i), 4, one);
+            }
+        }
+        // One block of at most 255 bytes: the time and 62 values.
+        return out.left(4 + 62 * 4);
+    };
+    values.write = [this](const WriteArgs &w) {
+        if (w.data.isEmpty() || w.data.size() % 4 != 0)
+            throw DeviceReturn{23, {}};
+        std::lock_guard lock(mutex_);
+        simulationWrites_.append(w.data);
+        std::vector<float> v;
+        for (qsizetype at = 0; at + 4 <= w.data.size(); at += 4)
+            v.push_back(floatAt(w.data, at));
+        simulated_ = v;
+    };
+
+    SimObject &off = store.define(kVariables, kSimulationOff);
+    off = SimObject{};
+    off.read = [](const ReadArgs &) -> QByteArray { throw DeviceReturn{16, {}}; };
+    off.write = [this](const WriteArgs &w) {
+        if (!w.data.isEmpty())
+            throw DeviceReturn{23, {}};
+        std::lock_guard lock(mutex_);
+        simulated_.reset();
+    };
+}
+
+} // namespace elvor::sim
+
+#include "sim/SimBus.h"
+
+namespace elvor::sim {
+
+std::pair<std::shared_ptr<VirtualCalibrator>, std::shared_ptr<VirtualCalibrator>> attachVirtualCalibrators(SimBus &bus)
+{
+    auto c1 = std::make_shared<VirtualCalibrator>(1);
+    auto c2 = std::make_shared<VirtualCalibrator>(2);
+    c1->setFunction(1);
+    c2->setFunction(1);
+    registerCalibratorPort(SimCalibratorPort1, c1);
+    registerCalibratorPort(SimCalibratorPort2, c2);
+    auto lock = bus.lock();
+    for (const auto &device : bus.devices()) {
+        AnalogBench &bench = device->analog();
+        const bool newer = device->profile() == Profile::Elvor29;
+        const std::vector<int> first = newer ? std::vector<int>{0, 4, 8} : std::vector<int>{0, 3};
+        const std::vector<int> second = newer ? std::vector<int>{1, 5, 9} : std::vector<int>{1, 4};
+        for (int i : first)
+            bench.wire(i, c1);
+        for (int i : second)
+            bench.wire(i, c2);
+    }
+    return {c1, c2};
+}
+
+} // namespace elvor::sim

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sim/ObjectStore.h"
+
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace elvor::sim {
+
+class VirtualCalibrator;
+
+// What stands at the A/D inputs of a virtual device, and what the device computes with instead
+// when the PC simulates its inputs. The device's measured-values object (command 25, Subcode
+// 0x01000000) begins with one value per A/D input (12 on an ELVOR 29, 6 on an ELVOR 20), then
+// the other system variables.
+//
+// Each input has a source value (mA for a current loop, ohm for a thermometer input) and a
+// converter that is a little off, as on a real board, so that calibration has something to
+// correct: an ELVOR 29 input reads source × (1 + error) + zero error; an ELVOR 20 input turns the
+// source into a converter fraction and scales it with the offset and gain of its input in the
+// A/D configuration record (command 0), so that a calibration written there changes what the
+// device measures. A calibrator "wired" to an input drives it: the input sees the resistance of
+// the thermometer the calibrator simulates.
+//
+// While simulation is on (values written to 25/0x01000000), the A/D values are the simulated
+// ones until 25/0x10000000 is written without data. The values written are stored as sent.
+class AnalogBench {
+public:
+    explicit AnalogBench(Profile profile);
+
+    int inputCount() const;
+    bool currentInput(int input) const;
+    double source(int input) const;
+    void setSource(int input, double value);
+    // The calibrator drives this input from now on (null: the source value again).
+    void wire(int input, std::shared_ptr<VirtualCalibrator> calibrator);
+
+    std::optional<std::vector<float>> simulated() const;
+    QList<QByteArray> simulationWrites() const;
+
+    // Defines the objects in the device's store (after the view objects).
+    void install(ObjectStore &store);
+
+private:
+    struct Input {
+        bool current;
+        double source;
+        double error;       // relative slope error of the converter
+        double zero;        // zero error in the input's unit
+        std::shared_ptr<VirtualCalibrator> calibrator;
+    };
+    double measured(const ObjectStore &store, int input) const;
+
+    Profile profile_;
+    mutable std::mutex mutex_;
+    std::vector<Input> inputs_;
+    std::optional<std::vector<float>> simulated_;
+    QList<QByteArray> simulationWrites_;
+};
+
+} // namespace elvor::sim
+
+namespace elvor::sim {
+
+class SimBus;
+
+// The calibration bench of the virtual bus: two virtual calibrators under the port names
+// "SIMCAL1" and "SIMCAL2", wired to the thermometer inputs the calibration routes to them on
+// every device of the bus (ELVOR 29: inputs 1, 5, 9 to calibrator 1 and 2, 6, 10 to calibrator 2;
+// ELVOR 20: inputs 1 and 4 to calibrator 1, 2 and 5 to calibrator 2). Both start in function
+// Pt100. Returns the two calibrators.
+std::pair<std::shared_ptr<VirtualCalibrator>, std::shared_ptr<VirtualCalibrator>> attachVirtualCalibrators(SimBus &bus);
+
+} // namespace elvor::sim
