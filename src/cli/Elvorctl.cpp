@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
+#include "cli/FirmwareCommands.h"
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
@@ -46,6 +47,9 @@ const char kUsage[] =
     "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
     "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
     "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
+    "          | firmware FILE [--option NAME ...] [--yes] [--force] | firmware FILE --check\n"
+    "          | raw mbus|mbusplus HEXBYTES [--no-reply]\n"
+    "          | broadcast-time [now|'D.M.YYYY H:MM:SS'] --password P | diag [--reset]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -73,6 +77,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
         {QStringLiteral("lan"), lanCommand},
+        {QStringLiteral("firmware"), firmwareCommand}, {QStringLiteral("raw"), rawCommand},
+        {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
