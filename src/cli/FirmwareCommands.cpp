@@ -26,7 +26,7 @@ public:
     {
         if (length_ <= 0)
             return;
-        const int percent = int(qBound<qint64>(0, (qint64(value) - start_) * 100 / length_, 100));
+        const int percent = int(qBound<qint64>(qint64(0), (qint64(value) - start_) * 100 / length_, qint64(100)));
         if (percent == last_)
             return;
         last_ = percent;

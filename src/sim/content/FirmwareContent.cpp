@@ -32,7 +32,7 @@ bool FirmwareLoader::expects(quint32 subcode) const
 quint32 FirmwareLoader::continuation() const
 {
     const auto n = quint32(blocksTaken_);
-    return carryOptions_ ? (options_ & OptionBits) | n : n;
+    return carryOptions_ ? (carried_ & OptionBits) | n : n;
 }
 
 QByteArray FirmwareLoader::write(quint8 address, quint8 ci, quint32 subcode, const QByteArray &data)
@@ -54,8 +54,12 @@ QByteArray FirmwareLoader::write(quint8 address, quint8 ci, quint32 subcode, con
             throw DeviceReturn{23, refusal("Neznamy typ obrazu")};
         if ((subcode & ConfirmBit) && family != hardwareFamily_) {
             ++confirmationsAsked_;
+            refusedOptions_ = subcode;
             throw DeviceReturn{10, {}};
         }
+        // The options as first asked for, the test bit included when this is the forced repeat.
+        carried_ = subcode == (refusedOptions_ & ~ConfirmBit) ? refusedOptions_ : subcode;
+        refusedOptions_ = 0;
         // A new upload replaces whatever an interrupted one left.
         partial_.clear();
         blocks_.clear();

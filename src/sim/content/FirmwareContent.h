@@ -71,6 +71,8 @@ private:
     QByteArray partial_;
     QByteArray image_;
     quint32 options_ = 0;
+    quint32 carried_ = 0;          // what the continuation values carry (foreign behaviour)
+    quint32 refusedOptions_ = 0;   // the first block's options last answered with 10
     int blockSize_ = 0;
     int blocksTaken_ = 0;
     int confirmationsAsked_ = 0;
