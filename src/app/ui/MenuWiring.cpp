@@ -28,6 +28,11 @@
 #include "link/ui/TFSetPC.h"
 #include "link/ui/TFindAdress.h"
 #include "link/ui/TSetElvorBox.h"
+#include "link/ui/TDBroadcastRTC.h"
+#include "link/ui/TDReadMem.h"
+#include "link/ui/TTestDiag.h"
+#include "firmware/ui/TFHexToFLASH.h"
+#include "ui/TFProgress.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
 #include "views/ui/TDProvozCas.h"
@@ -218,6 +223,33 @@ void wireMenus(TFMain99 &window, AppContext &context)
     // "Testy"
     window.setMenuHandler(QStringLiteral("AdresyModBusRTU1"), [&window, &context] {
         TModBusAdresy::open(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("TestKomunikace"), [&window, &context] {
+        TDReadMem dialog(context.link, &window);
+        dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("BroadcastRTC1"), [&window, &context] {
+        TDBroadcastRTC dialog(context.settings, context.commands, [&context] {
+            const QString notice = context.applyPortSettings();
+            if (!notice.isEmpty())
+                prompter().message(Prompter::Icon::Warning, notice);
+        }, &window);
+        dialog.exec();
+        window.updateHintDisplay();
+    });
+    window.setMenuHandler(QStringLiteral("Diagnostika"), [&window, &context] {
+        TTestDiag dialog(context.settings, context.commands, &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("NahrHexFLASH"), [&window, &context] {
+        // Nothing else may use the link while the image goes out.
+        window.switchOffForFirmwareUpload();
+        TFHexToFLASH dialog(context.settings, context.commands, &window);
+        dialog.setProgressCaption([&context](const QString &caption) {
+            if (context.progress)
+                context.progress->setWindowTitle(caption);
+        });
+        dialog.exec();
     });
     window.setMenuHandler(QStringLiteral("Monitorkomunikace1"), [&context] {
         if (!context.monitor)

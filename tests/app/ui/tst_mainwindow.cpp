@@ -287,7 +287,7 @@ void TestMainWindow::itemsWithoutWindowSayNotAvailable()
 {
     ShellFixture f;
     TFMain99 &w = f.start(ShellFixture::options(true, true));
-    for (const char *name : {"Bilance1", "NahrHexFLASH", "SimulaceAD"}) {
+    for (const char *name : {"Bilance1", "SimulaceAD"}) {
         f.prompts.messages.clear();
         action(w, name)->trigger();
         QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Tato funkce zatím není k dispozici.")});
