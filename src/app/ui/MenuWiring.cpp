@@ -32,6 +32,7 @@
 #include "link/ui/TDReadMem.h"
 #include "link/ui/TTestDiag.h"
 #include "firmware/ui/TFHexToFLASH.h"
+#include "archive/ui/TFBoardTest.h"
 #include "ui/TFProgress.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
@@ -241,6 +242,15 @@ void wireMenus(TFMain99 &window, AppContext &context)
         TTestDiag dialog(context.settings, context.commands, &window);
         execLoaded(dialog);
     });
+    // The board-test logging windows of the "Měření" menu.
+    for (const auto &[item, kind] : {std::pair{"Elv29Test", TFBoardTest::Kind::ThreeTables},
+                                     std::pair{"Elvor29Soubor", TFBoardTest::Kind::OneTable}}) {
+        window.setMenuHandler(QString::fromLatin1(item), [&window, &context, kind = kind] {
+            TFBoardTest dialog(kind, context.commands, &window);
+            if (dialog.chooseTable())
+                dialog.exec();
+        });
+    }
     window.setMenuHandler(QStringLiteral("NahrHexFLASH"), [&window, &context] {
         // Nothing else may use the link while the image goes out.
         window.switchOffForFirmwareUpload();
