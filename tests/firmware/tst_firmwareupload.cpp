@@ -261,6 +261,23 @@ private Q_SLOTS:
         QVERIFY(s.device().firmware().partial().isEmpty());
     }
 
+    // A block lasts 2 s on the wire at 19200 Bd: the wait for the answer begins once it has left
+    // the line, or the device's answer would come after the timeout.
+    void longBlockOnASlowLine()
+    {
+        SimLink s;
+        s.bus->addDevice(0);
+        sim::SimPortOptions wire;
+        wire.wireTime = true;
+        sim::registerSimPort(s.bus, wire);
+        s.open(0, 19200);
+        s.link.setTimeSlot(500);
+        const QByteArray bytes = makeImage(3840 + 3, '9');
+        FirmwareUpload(s.commands).upload(FirmwareImage::fromBytes(bytes), 0);
+        QCOMPARE(s.device().firmware().image(), bytes);
+        QCOMPARE(s.link.errorCounter(), 0u);
+    }
+
     void refusedBlockPassesTheDeviceErrorOn()
     {
         SimLink s;
