@@ -110,8 +110,8 @@ private Q_SLOTS:
         QTest::newRow("mbusplus clock read") << QStringList{"raw", "mbusplus", "60 D6 00 00 00 00"} << "68";
         QTest::newRow("mbus SND_NKE") << QStringList{"raw", "mbus", "40"} << "E5";
         QTest::newRow("mbus REQ_UD2") << QStringList{"raw", "mbus", "7B"} << "68";
-        QTest::newRow("nobody at 9") << QStringList{"--address", "9", "--timeout", "20", "raw", "mbus", "7B", "--no-reply"}
-                                     << "no reply";
+        // A short frame of a function the device does not know goes unanswered.
+        QTest::newRow("unanswered") << QStringList{"--timeout", "20", "raw", "mbus", "55", "--no-reply"} << "no reply";
     }
     void raw()
     {
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
     void rawSilenceWithoutNoReplyIsALinkFailure()
     {
-        const ElvorctlRun r = runElvorctlOnSim({"--address", "9", "--timeout", "20", "raw", "mbus", "7B"});
+        const ElvorctlRun r = runElvorctlOnSim({"--timeout", "20", "raw", "mbus", "55"});
         QCOMPARE(r.status, 1);
         QVERIFY(!r.err.isEmpty());
     }
