@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
+#include "cli/FirmwareCommands.h"
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
@@ -59,6 +60,9 @@ const char kUsage[] =
     "            [--stop-min X] [--stop-max Y]\n"
     "          | da show | da force N 4|20 | da release N | da load FILE | da save FILE\n"
     "          | simulate-ad show | simulate-ad set V1 ... | simulate-ad off\n"
+    "          | firmware FILE [--option NAME ...] [--yes] [--force] | firmware FILE --check\n"
+    "          | raw mbus|mbusplus HEXBYTES [--no-reply]\n"
+    "          | broadcast-time [now|'D.M.YYYY H:MM:SS'] --password P | diag [--reset]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -91,6 +95,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("lan"), lanCommand},
         {QStringLiteral("calibrator"), calibratorCommand}, {QStringLiteral("ad"), adCommand},
         {QStringLiteral("da"), daCommand},           {QStringLiteral("simulate-ad"), simulateAdCommand},
+        {QStringLiteral("firmware"), firmwareCommand}, {QStringLiteral("raw"), rawCommand},
+        {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

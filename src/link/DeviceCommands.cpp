@@ -14,7 +14,12 @@ namespace {
 constexpr quint8 kReadC = 0x60;
 constexpr quint8 kWriteC = 0x40;
 constexpr quint8 kProfiBusBit = 0x80;
-constexpr int kMaxBlockSize = 2040;
+// A request's length L counts C, A, CI, the Subcode and the data. Its low byte stands in both
+// length bytes and every bit from bit 8 up goes into the low nibble of C (bits 8-10 into bits
+// 0-2, bit 11 into bit 3): the firmware loader's blocks of 3840 bytes need L = 3847, beyond
+// the 11 bits the other objects ever use. So L is at most 4095 and a block at most 4088 bytes.
+constexpr int kMaxLength = 0x0FFF;
+constexpr int kMaxBlockSize = kMaxLength - 7;
 // An operation polled to completion (an erase) may answer the same continuation a few times while
 // it works; this many answers in a row without a change means it has stopped.
 constexpr int kMaxRepeatedPolls = 1000;
@@ -156,7 +161,9 @@ QByteArray DeviceCommands::buildReadRequest(quint8 code, quint32 subcode, qint32
 QByteArray DeviceCommands::buildWriteRequest(quint8 code, quint32 subcode, const QByteArray &data, quint8 ci) const
 {
     const int l = 7 + static_cast<int>(data.size());
-    const quint8 c = static_cast<quint8>(kWriteC | (link_.profiBusBit() ? kProfiBusBit : 0) | ((l >> 8) & 7));
+    if (l > kMaxLength)
+        throw InputError(QStringLiteral("A request holds at most %1 data bytes, not %2").arg(kMaxBlockSize).arg(data.size()));
+    const quint8 c = static_cast<quint8>((kWriteC | (link_.profiBusBit() ? kProfiBusBit : 0)) + (l >> 8));
     QByteArray f;
     f.reserve(l + 6);
     f.append(char(0x68)).append(static_cast<char>(l & 0xFF)).append(static_cast<char>(l & 0xFF)).append(char(0x68));
@@ -270,6 +277,9 @@ void DeviceCommands::writeStream(quint8 code, quint32 subcode, const QByteArray 
     const qint32 progressLength = blockSize != 0 ? static_cast<qint32>(stream.size() / blockSize) : 0;
     quint32 current = subcode;
     qsizetype pos = 0;
+    // The user answers the question of return code 10 once per transfer: a device that asks
+    // again for a later block (it checks every block) gets the same answer without a new box.
+    bool confirmed = false;
     for (;;) {
         const QByteArray block = stream.mid(pos, blockSize);
         pos += block.size();
@@ -288,9 +298,13 @@ void DeviceCommands::writeStream(quint8 code, quint32 subcode, const QByteArray 
             }
             const int rc = refused->returnCode();
             if (rc == RcConfirm) {
-                const QString question = linkText("OpravduTenBin");
-                if (!confirm_->confirm(question))
+                if (!confirmed && !confirm_->confirm(linkText("OpravduTenBin")))
                     throw *refused;
+                // A block already sent without the test that is refused again would be sent for
+                // ever; the device's refusal then stands.
+                if (confirmed && !(current & ConfirmBit))
+                    throw *refused;
+                confirmed = true;
                 // The block being refused is sent again where it was going, only without the test.
                 current &= ~ConfirmBit;
                 setSubcode(frame, current);

@@ -17,6 +17,8 @@ constexpr unsigned char kAck = 0xE5;
 constexpr unsigned char kErrorCi = 0x70;
 constexpr unsigned char kPasswordCi = 0xD3;
 constexpr quint8 kBroadcast = 255;
+// Requests longer than this are sent whole before the answer is awaited (see send()).
+constexpr qsizetype kLongRequest = 261;
 
 // The link's failures are registered texts of `LangStr`.
 QString linkText(const char *key)
@@ -185,7 +187,10 @@ void DeviceLink::send(const QByteArray &frame)
     transport_->write(frame);
     // A converter switched by RTS or DTR goes back to receive only once the request has left the
     // line; switched earlier, it would cut off the request's end.
-    if (port_.lineControl & 0x03)
+    // A long request (a firmware block of 3853 bytes lasts 8 s at 4800 Bd) must have left the
+    // line before the wait for the answer begins, or the response timeout would run out while
+    // the request is still being sent.
+    if ((port_.lineControl & 0x03) || frame.size() > kLongRequest)
         transport_->drain();
     setLineDirection(LineDirection::Receive);
 }

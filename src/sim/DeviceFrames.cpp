@@ -25,7 +25,7 @@ std::optional<DeviceFrames::Request> DeviceFrames::parse(const QByteArray &frame
     }
     if (n < 9 || b[0] != LongStart || b[3] != LongStart || b[1] != b[2])
         return std::nullopt;
-    const int length = b[1] + (b[4] & 7) * 256;
+    const int length = requestLength(b[1], b[4]);
     if (length < 3 || n != length + 6 || b[n - 1] != Stop)
         return std::nullopt;
     if (checksum(frame.constData() + 4, length) != b[n - 2])

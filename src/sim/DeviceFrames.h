@@ -16,9 +16,14 @@ public:
     static constexpr quint8 Ack = 0xE5;
     static constexpr quint8 ReplyControl = 0x08;   // RSP_UD
     static constexpr quint8 ErrorCi = 0x70;
-    // L has 11 bits and counts C, A and CI besides the user data.
+    // L counts C, A and CI besides the user data. The device's answers use 11 bits of it (bits
+    // 8-10 in C). A request may use 12: the loader's firmware blocks are longer, so the device
+    // takes every bit of the low nibble of C as L's bits 8-11.
     static constexpr int MaxLength = 2047;
     static constexpr int MaxUserData = MaxLength - 3;
+    static constexpr int MaxRequestLength = 4095;
+    // The length a request's header announces: L + (C AND 15) * 256.
+    static int requestLength(quint8 l, quint8 c) { return l + (c & 0x0F) * 256; }
 
     // A request as the device sees it, after its checks passed.
     struct Request {

@@ -34,7 +34,7 @@ QList<QByteArray> FrameAssembler::feed(const QByteArray &bytes)
         }
         if (left < 5)
             break;
-        const int length = at(1) + (at(4) & 7) * 256;
+        const int length = DeviceFrames::requestLength(at(1), at(4));
         if (length < 3) {
             ++pos;
             continue;

@@ -8,8 +8,8 @@ namespace elvor::sim {
 // Cuts the byte stream a device hears into frames. Requests may arrive in pieces (a
 // pseudo-terminal hands over what the other side wrote so far) and stray bytes may precede
 // them; the assembler keeps an unfinished frame until the rest comes and drops bytes that cannot
-// begin a frame. A long frame's size is taken from its length bytes (L + (C AND 7) * 256), so a
-// frame never needs more than 2047 + 6 bytes.
+// begin a frame. A long frame's size is taken from its length bytes (L + (C AND 15) * 256, as
+// the device reads requests), so a frame never needs more than 4095 + 6 bytes.
 class FrameAssembler {
 public:
     // Appends the bytes and returns every frame they complete, from start byte to stop byte.

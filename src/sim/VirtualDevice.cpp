@@ -22,6 +22,7 @@ constexpr quint8 ReadFunction = 0x60;
 constexpr quint8 WriteFunction = 0x40;
 constexpr quint8 PasswordCode = 19;
 constexpr quint8 ClockCode = 22;
+constexpr quint8 FirmwareCode = 23;
 constexpr quint8 WorkloadCode = 26;
 constexpr quint32 LastClockSettingSubcode = 0x40000000u;
 constexpr quint32 MetroPasswordSubcode = 0x40000000u;
@@ -50,7 +51,8 @@ QByteArray u32Bytes(quint32 v)
 VirtualDevice::VirtualDevice(quint8 address, Profile profile) : VirtualDevice(address, profile, QDateTime()) {}
 
 VirtualDevice::VirtualDevice(quint8 address, Profile profile, const QDateTime &frozenAt)
-    : address_(address), profile_(profile), passwords_(profile), serial_(defaultSerial(profile, address))
+    : address_(address), profile_(profile), passwords_(profile), serial_(defaultSerial(profile, address)),
+      firmware_(profile)
 {
     if (frozenAt.isValid())
         clock_.freeze(frozenAt);
@@ -59,6 +61,7 @@ VirtualDevice::VirtualDevice(quint8 address, Profile profile, const QDateTime &f
     balanceFaults_ = installBalanceObjects(store_, profile_, clock_);
     analog_ = std::make_shared<AnalogBench>(profile_);
     analog_->install(store_);
+    diagnostics_ = installDiagnosticObjects(store_, profile_, clock_);
     // An erase polled to its end empties the block's records.
     for (int block = 1; block <= 4; ++block) {
         SimObject &records = store_.define(static_cast<quint8>(1 + block), 0);
@@ -221,8 +224,16 @@ QByteArray VirtualDevice::handleLong(const QByteArray &frame, quint8 c, quint8 c
     bool transferStep = false;
     QByteArray answer;
     try {
-        answer = function == ReadFunction ? handleRead(code, subcode, userData.mid(4), transferStep)
-                                          : handleWrite(code, subcode, userData.mid(4), transferStep);
+        if (code == FirmwareCode) {
+            // The loader keeps its own sequence; any other transfer ends here.
+            abandonTransfer();
+            transferStep = function == WriteFunction;
+            answer = transferStep ? firmware_.write(address_, ci, subcode, userData.mid(4))
+                                  : firmware_.read(address_, ci, subcode);
+        } else {
+            answer = function == ReadFunction ? handleRead(code, subcode, userData.mid(4), transferStep)
+                                              : handleWrite(code, subcode, userData.mid(4), transferStep);
+        }
     } catch (const DeviceReturn &r) {
         transfer_ = Transfer{};
         answer = DeviceFrames::errorReply(address_, subcode, r.code, r.text);

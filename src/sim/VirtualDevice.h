@@ -5,10 +5,13 @@
 #include "sim/content/BalanceContent.h"
 #include "sim/ObjectStore.h"
 #include "sim/SimClock.h"
+#include "sim/content/DiagnosticContent.h"
+#include "sim/content/FirmwareContent.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 namespace elvor::sim {
 
@@ -81,6 +84,10 @@ public:
     int erasePolls() const { return erasePolls_; }
     void setErasePolls(int polls) { erasePolls_ = qMax(0, polls); }
 
+    // The firmware loader of command 23 and the diagnostic state of command 11.
+    FirmwareLoader &firmware() { return firmware_; }
+    DiagnosticState &diagnostics() { return *diagnostics_; }
+
     // Passwords: defaults "0000" / "9999" on an ELVOR 20, "00000000" / "99999999" on an ELVOR 29.
     DevicePasswords &passwords() { return passwords_; }
     bool unlocked(PasswordLevel level) const { return passwords_.unlocked(level, clock_.now()); }
@@ -140,6 +147,8 @@ private:
     int erasePolls_ = 3;
     quint8 currentCi_ = 0;
     Transfer transfer_;
+    FirmwareLoader firmware_;
+    std::shared_ptr<DiagnosticState> diagnostics_;
     QByteArray retryFrame_;
     QByteArray retryReply_;
     QDateTime lastClockSetting_;

@@ -138,6 +138,7 @@ void TestDeviceCommands::writeRequestLayout_data()
     QTest::newRow("40 bytes") << 40 << false << 0x40 << 47;
     QTest::newRow("L 300 with profibus bit") << 293 << true << 0x40 + 0x80 + 1 << 300 - 256;
     QTest::newRow("2040 bytes") << 2040 << false << 0x40 + 7 << (2047 & 0xFF);
+    QTest::newRow("3840 bytes: bit 11 of L in bit 3 of C") << 3840 << false << 0x40 + 15 << (3847 & 0xFF);
 }
 
 void TestDeviceCommands::writeRequestLayout()
@@ -411,7 +412,8 @@ void TestDeviceCommands::oversizedBlockIsRefusedBeforeSending()
     FakeLinkFixture f;
     DeviceCommands commands(f.link);
     QVERIFY_THROWS_EXCEPTION(InputError, commands.writeBlock(XConfig, 0, QByteArray(256, 'x')));
-    QVERIFY_THROWS_EXCEPTION(InputError, commands.writeStream(XConfig, 0, "x", 2041));
+    // Blocks up to 4088 bytes fit the 12 length bits (the firmware loader's blocks need them).
+    QVERIFY_THROWS_EXCEPTION(InputError, commands.writeStream(XConfig, 0, "x", 4089));
     QVERIFY(f.port->writes.isEmpty());
 }
 

@@ -36,6 +36,12 @@
 #include "link/ui/TFSetPC.h"
 #include "link/ui/TFindAdress.h"
 #include "link/ui/TSetElvorBox.h"
+#include "link/ui/TDBroadcastRTC.h"
+#include "link/ui/TDReadMem.h"
+#include "link/ui/TTestDiag.h"
+#include "firmware/ui/TFHexToFLASH.h"
+#include "archive/ui/TFBoardTest.h"
+#include "ui/TFProgress.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
 #include "views/ui/TDProvozCas.h"
@@ -261,6 +267,42 @@ void wireMenus(TFMain99 &window, AppContext &context)
     // "Testy"
     window.setMenuHandler(QStringLiteral("AdresyModBusRTU1"), [&window, &context] {
         TModBusAdresy::open(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("TestKomunikace"), [&window, &context] {
+        TDReadMem dialog(context.link, &window);
+        dialog.exec();
+    });
+    window.setMenuHandler(QStringLiteral("BroadcastRTC1"), [&window, &context] {
+        TDBroadcastRTC dialog(context.settings, context.commands, [&context] {
+            const QString notice = context.applyPortSettings();
+            if (!notice.isEmpty())
+                prompter().message(Prompter::Icon::Warning, notice);
+        }, &window);
+        dialog.exec();
+        window.updateHintDisplay();
+    });
+    window.setMenuHandler(QStringLiteral("Diagnostika"), [&window, &context] {
+        TTestDiag dialog(context.settings, context.commands, &window);
+        execLoaded(dialog);
+    });
+    // The board-test logging windows of the "Měření" menu.
+    for (const auto &[item, kind] : {std::pair{"Elv29Test", TFBoardTest::Kind::ThreeTables},
+                                     std::pair{"Elvor29Soubor", TFBoardTest::Kind::OneTable}}) {
+        window.setMenuHandler(QString::fromLatin1(item), [&window, &context, kind = kind] {
+            TFBoardTest dialog(kind, context.commands, &window);
+            if (dialog.chooseTable())
+                dialog.exec();
+        });
+    }
+    window.setMenuHandler(QStringLiteral("NahrHexFLASH"), [&window, &context] {
+        // Nothing else may use the link while the image goes out.
+        window.switchOffForFirmwareUpload();
+        TFHexToFLASH dialog(context.settings, context.commands, &window);
+        dialog.setProgressCaption([&context](const QString &caption) {
+            if (context.progress)
+                context.progress->setWindowTitle(caption);
+        });
+        dialog.exec();
     });
     window.setMenuHandler(QStringLiteral("Monitorkomunikace1"), [&context] {
         if (!context.monitor)

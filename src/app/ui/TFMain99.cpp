@@ -677,6 +677,20 @@ void TFMain99::toggleCollection()
         collection_->setCollecting(collecting_);
 }
 
+void TFMain99::switchOffForFirmwareUpload()
+{
+    if (collecting_) {
+        collecting_ = false;
+        showCollectionState();
+        if (collection_)
+            collection_->setCollecting(false);
+    }
+    if (closeLoadGraph_)
+        closeLoadGraph_();
+    if (ctx_.settings.Main.StartTestZateze)
+        toggleProcessorLoad();
+}
+
 void TFMain99::toggleCollectAfterStart()
 {
     bool &on = ctx_.settings.SberDat.PoSpusteni;

@@ -59,6 +59,11 @@ public:
     // The data collection, once it exists; the timer asks it once per new second.
     void setDataCollection(DataCollectionHook *hook) { collection_ = hook; }
     bool collecting() const { return collecting_; }
+    // The processor-load graph, once it exists: closes its window.
+    void setLoadGraphCloser(std::function<void()> close) { closeLoadGraph_ = std::move(close); }
+    // Before the firmware upload opens: the data collection, the processor-load graph and the
+    // processor-load strip are switched off, so that nothing else uses the link meanwhile.
+    void switchOffForFirmwareUpload();
 
     // Link state on the status line: "[port] address / speed / parity", or "RS485 vypnuta"
     // while no port is open; the panel's colour marks broadcast (254, 255) and reserved
@@ -135,6 +140,7 @@ private:
     QElapsedTimer monotonic_;
     DataCollectionHook *collection_ = nullptr;
     bool collecting_ = false;
+    std::function<void()> closeLoadGraph_;
     int lastSecond_ = -1;
 };
 
