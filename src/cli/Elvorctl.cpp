@@ -1,5 +1,6 @@
 #include "cli/Elvorctl.h"
 
+#include "cli/ArchiveCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -46,6 +47,7 @@ const char kUsage[] =
     "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
     "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
     "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
+    "          | archive config | catalogue [--mode archive|collect] | values ITEM...\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -73,6 +75,8 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
         {QStringLiteral("lan"), lanCommand},
+        {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
+        {QStringLiteral("values"), valuesCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
