@@ -93,7 +93,10 @@ ArchiveSetup readArchiveSetup(DeviceCommands &commands)
     bool allEmpty = true;
     for (const QString &n : names)
         allEmpty = allEmpty && n.isEmpty();
-    s.names = allEmpty ? namesWithDeviceFallback(names, readTextObject(commands, DeviceNameCommand, 0).lines()) : names;
+    // A device without a name object keeps the empty names.
+    s.names = allEmpty
+        ? namesWithDeviceFallback(names, readOptionalTextObject(commands, DeviceNameCommand, 0).value_or(TextObject()).lines())
+        : names;
     // 3. Unit and status bit names.
     s.periodUnits = readTextObject(commands, Cmd, PeriodUnitsSubcode).lines();
     s.statusBits = readTextObject(commands, ErrorsCommand, StatusBitsSubcode).lines();

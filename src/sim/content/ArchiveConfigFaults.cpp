@@ -117,11 +117,8 @@ bool applyArchiveFault(ObjectStore &store, const QString &fault)
         return refuseWrites(store, 6, 0x10000000, rc);
     if (name == QLatin1String("refuse-erase")) {
         for (quint8 code = 2; code <= 5; ++code) {
-            SimObject *o = store.find(code, 0);
-            if (!o)
+            if (!refuseWrites(store, code, 0, rc, true))
                 return false;
-            o->command = [rc] { throw DeviceReturn{rc, QByteArray("Mazani odmitnuto")}; };
-            refuseWrites(store, code, 0, rc, true);
         }
         return true;
     }
