@@ -98,6 +98,9 @@ public:
     QString archiveName() const { return names_.value(0); }
     void setArchiveName(const QString &name) { names_[0] = name; }
 
+    // One start hour for all blocks.
+    void setStartHour(int hour) { working_.setStartHour(quint8(qBound(0, hour, 255))); }
+
     int currentBlock() const { return current_; }
     void setCurrentBlock(int b) { current_ = qBound(0, b, 3); }
 

@@ -65,6 +65,8 @@ void ItemSelection::preset(const QStringList &names)
 
 void ItemSelection::deselect(int entry)
 {
+    if (entry < 0 || entry >= orders_.size())
+        return;
     const int own = orders_.at(entry);
     if (own == 0)
         return;
@@ -99,7 +101,10 @@ QString ItemSelection::toggle(int entry)
     if (selected_ >= maximum_ || (ram && usedRam() + cost > availableRam_)) {
         // The newest choice makes room, as many times as the RAM needs.
         do {
-            deselect(entryAt(selected_));
+            const int newest = entryAt(selected_);
+            if (newest < 0)
+                break;
+            deselect(newest);
         } while (ram && selected_ > 0 && usedRam() + cost > availableRam_);
     }
     orders_[entry] = ++selected_;

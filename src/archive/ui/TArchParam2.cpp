@@ -452,6 +452,7 @@ void TArchParam2::storeCurrent()
     if (!logic_ || showing_)
         return;
     logic_->store(logic_->currentBlock(), readForm());
+    logic_->setStartHour(startHour_->value());
 }
 
 void TArchParam2::updateSpace()
@@ -582,7 +583,9 @@ bool TArchParam2::apply()
         return false;
     storeCurrent();
     logic_->setArchiveName(name_->text());
-    const auto marks = eraseQuestion_ ? eraseQuestion_(logic_->changedBlocks()) : std::nullopt;
+    std::optional<std::array<bool, 4>> marks;
+    if (eraseQuestion_)
+        marks = eraseQuestion_(logic_->changedBlocks());
     if (!marks)
         return false;
     try {
