@@ -320,6 +320,10 @@ TArchParam2::TArchParam2(DeviceCommands &commands, QWidget *parent) : QDialog(pa
 
     eraseQuestion_ = [this](const std::array<bool, 4> &forced) -> std::optional<std::array<bool, 4>> {
         TBlokErase dialog(forced, this);
+        connect(&dialog, &TBlokErase::readOldRecords, this, [this, &dialog] {
+            if (openReadout_)
+                openReadout_(&dialog);
+        });
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.marks();

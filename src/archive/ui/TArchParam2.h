@@ -63,6 +63,8 @@ public:
     void chooseOperand(int condition, bool right);
     // Runs the erase question (given as a function so that a test can answer it) and writes.
     bool apply();
+    // Opens the archive readout so that the old records can be saved before an erase.
+    void setReadoutOpener(std::function<void(QWidget *)> open) { openReadout_ = std::move(open); }
     // The window whose caption names the block being erased (the progress window).
     void setProgressWindow(QWidget *w) { progressWindow_ = w; }
     void setEraseQuestion(std::function<std::optional<std::array<bool, 4>>(const std::array<bool, 4> &)> q)
@@ -87,6 +89,7 @@ private:
     std::function<std::optional<std::array<bool, 4>>(const std::array<bool, 4> &)> eraseQuestion_;
     bool showing_ = false;
     QWidget *progressWindow_ = nullptr;
+    std::function<void(QWidget *)> openReadout_;
 
     std::array<QToolButton *, 4> blockButtons_{};
     QLineEdit *name_;

@@ -49,9 +49,20 @@ TFSelector2::TFSelector2(ItemSelection &selection, QWidget *parent) : QDialog(pa
         list->setObjectName(QStringLiteral("RX%1").arg(g + 1));
         lists_.append(list);
         connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-            if (!refreshing_)
-                toggleEntry(item->data(EntryRole).toInt());
+            if (refreshing_)
+                return;
+            checkClicked_ = item;
+            toggleEntry(item->data(EntryRole).toInt());
         });
+        // The lists of the 12th and the 16th page toggle an item wherever it is clicked.
+        if (g == 11 || g == 15)
+            connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+                if (checkClicked_ == item) {
+                    checkClicked_ = nullptr;
+                    return;
+                }
+                toggleEntry(item->data(EntryRole).toInt());
+            });
     }
     chosen_ = kUi.named<QListWidget>("ListSeznam", this);
     auto *chosenLabel = kUi.label("LSeznam", this);

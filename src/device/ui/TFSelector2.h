@@ -40,6 +40,7 @@ private:
     QPushButton *remove_;
     QToolButton *later_, *earlier_;
     bool refreshing_ = false;
+    QListWidgetItem *checkClicked_ = nullptr;   // the item whose check mark was just clicked
 };
 
 } // namespace elvor
