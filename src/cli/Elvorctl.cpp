@@ -2,6 +2,7 @@
 
 #include "cli/BalanceCommands.h"
 #include "cli/CalibCommands.h"
+#include "cli/ArchiveCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -63,6 +64,7 @@ const char kUsage[] =
     "          | firmware FILE [--option NAME ...] [--yes] [--force] | firmware FILE --check\n"
     "          | raw mbus|mbusplus HEXBYTES [--no-reply]\n"
     "          | broadcast-time [now|'D.M.YYYY H:MM:SS'] --password P | diag [--reset]\n"
+    "          | archive config | catalogue [--mode archive|collect] | values ITEM...\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -92,11 +94,12 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
         {QStringLiteral("lan"), lanCommand},         {QStringLiteral("balance"), balanceCommand},
-        {QStringLiteral("lan"), lanCommand},
         {QStringLiteral("calibrator"), calibratorCommand}, {QStringLiteral("ad"), adCommand},
         {QStringLiteral("da"), daCommand},           {QStringLiteral("simulate-ad"), simulateAdCommand},
         {QStringLiteral("firmware"), firmwareCommand}, {QStringLiteral("raw"), rawCommand},
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
+        {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
+        {QStringLiteral("values"), valuesCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

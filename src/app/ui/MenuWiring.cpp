@@ -23,6 +23,7 @@
 #include "config/ui/TPZemPlyn.h"
 #include "config/ui/TSetKorPrut.h"
 #include "archive/ui/TZemPlynArchiv.h"
+#include "archive/ui/TArchParam2.h"
 #include "base/Folders.h"
 #include "calib/ui/TDSetMeatest.h"
 #include "calib/ui/TDSimulaceAD.h"
@@ -44,6 +45,7 @@
 #include "ui/TFProgress.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
+#include "ui/TFProgress.h"
 #include "views/ui/TDProvozCas.h"
 #include "views/ui/TDProvozniCasy2.h"
 #include "views/ui/TDUserSum.h"
@@ -135,6 +137,11 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
     window.setMenuHandler(QStringLiteral("ZemPlynArchivace"), [&window, &context] {
         TZemPlynArchiv dialog(context.settings, context.commands, DocumentsFolder(), &window);
+        execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("ParametryArchivace2"), [&window, &context] {
+        TArchParam2 dialog(context.commands, &window);
+        dialog.setProgressWindow(context.progress);
         execLoaded(dialog);
     });
     window.setMenuHandler(QStringLiteral("NastaveniLAN"), [&window, &context] {
