@@ -1,5 +1,6 @@
 #include "cli/Elvorctl.h"
 
+#include "cli/ArchiveReadCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -46,6 +47,10 @@ const char kUsage[] =
     "          | gas show | gas set NAME=VALUE... | gas archive --out FILE.dbf [--append|--replace]\n"
     "          | gas erase | sums set INDEX VALUE [--format 1..3]\n"
     "          | correction show | correction set SET:ERROR... | lan [--set IP MASK GATEWAY]\n"
+    "          | archive read --block K|all --dir DIR [--period all|day|week|month|year|custom]\n"
+    "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
+    "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
+    "          | archive erase --block K --yes\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -73,6 +78,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("errors"), errorsCommand},
         {QStringLiteral("gas"), gasCommand},         {QStringLiteral("correction"), correctionCommand},
         {QStringLiteral("lan"), lanCommand},
+        {QStringLiteral("archive"), archiveReadoutCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -1,0 +1,83 @@
+#include "archive/ArchiveErase.h"
+
+#include "archive/ArchiveConfig.h"
+#include "base/Prompter.h"
+#include "base/TextRegistry.h"
+#include "link/DeviceCommands.h"
+
+namespace elvor::ArchiveErase {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"AMazatArchiv", "CaptionServis", "Udržba archivační paměti"},
+    {"AMazatArchiv", "BSmazatBlok", "Smazat blok"},
+    {"AMazatArchiv", "SmazatBlok", "Smazat blok %d archivovaných dat !!  Pokračovat?"},
+    {"AMazatArchiv", "SkutecneDataNepotrebujete", "Skutečně stará data nepotřebujete?"},
+    {"AParam", "MazuProBlok", "Mažu prostor pro blok číslo"},
+};
+
+QString text(const char *section, const char *key)
+{
+    return registeredText(QString::fromLatin1(section), QString::fromLatin1(key));
+}
+
+} // namespace
+
+std::array<qint32, 4> recordCounts(const QByteArray &config)
+{
+    std::array<qint32, 4> counts{};
+    for (int b = 0; b < 4; ++b) {
+        const int at = b * ArchiveBlock::Size + 32;
+        if (config.size() < at + 4)
+            continue;
+        counts[size_t(b)] = qint32(quint32(quint8(config[at])) | quint32(quint8(config[at + 1])) << 8 |
+                                   quint32(quint8(config[at + 2])) << 16 | quint32(quint8(config[at + 3])) << 24);
+    }
+    return counts;
+}
+
+std::array<qint32, 4> readRecordCounts(DeviceCommands &commands)
+{
+    return recordCounts(commands.readBlock(ArchiveConfig::Command, ArchiveConfig::Subcode));
+}
+
+QString firstQuestion(int block)
+{
+    return text("AMazatArchiv", "SmazatBlok").replace(QLatin1String("%d"), QString::number(block));
+}
+
+QString secondQuestion() { return text("AMazatArchiv", "SkutecneDataNepotrebujete"); }
+
+QString progressCaption(int block)
+{
+    return text("AParam", "MazuProBlok") + u' ' + QString::number(block);
+}
+
+QString buttonCaption(int block)
+{
+    return text("AMazatArchiv", "BSmazatBlok") + QStringLiteral("  ") + QString::number(block);
+}
+
+QString windowCaption() { return text("AMazatArchiv", "CaptionServis"); }
+
+void eraseBlock(DeviceCommands &commands, int block, qint32 recordCount)
+{
+    commands.runCommand(quint8(XArchiveBlock1 + block - 1), recordCount);
+}
+
+bool eraseInteractive(Prompter &prompter, DeviceCommands &commands, int block, qint32 recordCount,
+                      const std::function<void(const QString &)> &setCaption)
+{
+    if (prompter.ask(Prompter::Icon::Warning, firstQuestion(block), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
+        return false;
+    // Put so that the quick Yes of a user who clicks through keeps the records.
+    if (prompter.ask(Prompter::Icon::Question, secondQuestion(), Prompter::Buttons::YesNo) != Prompter::Answer::No)
+        return false;
+    if (setCaption)
+        setCaption(progressCaption(block));
+    eraseBlock(commands, block, recordCount);
+    return true;
+}
+
+} // namespace elvor::ArchiveErase
