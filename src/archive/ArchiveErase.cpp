@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/TextRegistry.h"
 #include "link/DeviceCommands.h"
+#include "link/LinkError.h"
 
 namespace elvor::ArchiveErase {
 
@@ -15,6 +16,7 @@ const TextRegistration kTexts{
     {"AMazatArchiv", "SmazatBlok", "Smazat blok %d archivovaných dat !!  Pokračovat?"},
     {"AMazatArchiv", "SkutecneDataNepotrebujete", "Skutečně stará data nepotřebujete?"},
     {"AParam", "MazuProBlok", "Mažu prostor pro blok číslo"},
+    {"AMazatArchiv", "MazaniNekonci", "Zařízení nedokončilo mazání bloku %1 ani po %2 dotazech; mazání bylo přerušeno."},
 };
 
 QString text(const char *section, const char *key)
@@ -61,13 +63,69 @@ QString buttonCaption(int block)
 
 QString windowCaption() { return text("AMazatArchiv", "CaptionServis"); }
 
-void eraseBlock(DeviceCommands &commands, int block, qint32 recordCount)
+namespace {
+
+// Passes the erase's progress on to the window and ends a poll that does not end by itself.
+class EraseGuard final : public ProgressSink {
+public:
+    EraseGuard(ProgressSink *window, qint32 total)
+        : window_(window), maxValue_(2 * qint64(qMax(total, 0)) + 256), maxPolls_(4 * qint64(qMax(total, 0)) + 4096)
+    {
+    }
+    void progressStart(qint32 start, qint32 length) override
+    {
+        if (window_)
+            window_->progressStart(start, length);
+    }
+    void progressUpdate(qint32 value) override
+    {
+        ++polls_;
+        if (qint64(quint32(value)) > maxValue_ || polls_ > maxPolls_)
+            runaway_ = true;
+        if (window_)
+            window_->progressUpdate(value);
+    }
+    void progressFinish() override
+    {
+        if (window_)
+            window_->progressFinish();
+    }
+    bool cancelRequested() override { return runaway_ || (window_ && window_->cancelRequested()); }
+    bool runaway() const { return runaway_; }
+    qint64 polls() const { return polls_; }
+
+private:
+    ProgressSink *window_;
+    qint64 maxValue_;
+    qint64 maxPolls_;
+    qint64 polls_ = 0;
+    bool runaway_ = false;
+};
+
+} // namespace
+
+void eraseBlock(DeviceCommands &commands, int block, qint32 recordCount, ProgressSink *window)
 {
-    commands.runCommand(quint8(XArchiveBlock1 + block - 1), recordCount);
+    EraseGuard guard(window, recordCount);
+    commands.setProgressSink(&guard);
+    try {
+        commands.runCommand(quint8(XArchiveBlock1 + block - 1), recordCount);
+    } catch (const TransferCancelled &) {
+        commands.setProgressSink(window);
+        if (guard.runaway())
+            throw LinkError(registeredText(QStringLiteral("AMazatArchiv"), QStringLiteral("MazaniNekonci"))
+                                .arg(block)
+                                .arg(guard.polls()));
+        throw;
+    } catch (...) {
+        commands.setProgressSink(window);
+        throw;
+    }
+    commands.setProgressSink(window);
 }
 
 bool eraseInteractive(Prompter &prompter, DeviceCommands &commands, int block, qint32 recordCount,
-                      const std::function<void(const QString &)> &setCaption)
+                      ProgressSink *window, const std::function<void(const QString &)> &setCaption)
 {
     if (prompter.ask(Prompter::Icon::Warning, firstQuestion(block), Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
         return false;
@@ -76,7 +134,7 @@ bool eraseInteractive(Prompter &prompter, DeviceCommands &commands, int block, q
         return false;
     if (setCaption)
         setCaption(progressCaption(block));
-    eraseBlock(commands, block, recordCount);
+    eraseBlock(commands, block, recordCount, window);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace elvor::ArchiveReadout {
 
@@ -394,8 +395,16 @@ BlockResult readBlock(DeviceCommands &commands, Prompter &prompter, int k, qint3
         temp.open(tempPath);
         const int keyField = n;
         KeyCounter keys;
+        // A device that restarts a transfer sends its first records again within the same read;
+        // a record identical in every column to one already received is that same record.
+        std::unordered_set<std::string> seen;
+        seen.reserve(size_t(result.received));
         for (qint64 r = 0; r < result.received; ++r) {
             const char *rec = stream.constData() + r * recordBytes;
+            if (!seen.emplace(rec, size_t(recordBytes)).second) {
+                ++result.alreadyStored;
+                continue;
+            }
             temp.append();
             for (int m = 0; m < n; ++m)
                 storeColumn(temp, m, layout.types[m], u32At(rec + 4 * m));

@@ -91,7 +91,7 @@ struct BlockResult {
     qint64 received = 0;       // whole records the device sent
     qint64 rowsAdded = 0;
     qint64 rowsSkipped = 0;    // dropped by the discontinuity filter
-    qint64 alreadyStored = 0;  // sent again by the device and already in the table
+    qint64 alreadyStored = 0;  // sent again by the device: already in the table or earlier in this read
     QString statusTable;       // path when status events were derived
     qint64 statusEvents = 0;
     bool structureRefused = false;   // the table did not fit and was kept: nothing read

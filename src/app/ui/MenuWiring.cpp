@@ -18,6 +18,7 @@
 #include "config/ui/TDSetElvorLan.h"
 #include "config/ui/TPZemPlyn.h"
 #include "config/ui/TSetKorPrut.h"
+#include "archive/ui/TDArchivaceVycteni2.h"
 #include "archive/ui/TZemPlynArchiv.h"
 #include "base/Folders.h"
 #include "paramfile/ui/SaveParameters.h"
@@ -193,6 +194,10 @@ void wireMenus(TFMain99 &window, AppContext &context)
             context.settings.ZDisplej.Perioda = s.period;
             context.settings.ZDisplej.ZobrObaSloupce = s.bothLines;
         });
+    });
+    window.setMenuHandler(QStringLiteral("VycteniArchivace2"), [&window, &context] {
+        TDArchivaceVycteni2 dialog(context.settings, context.commands, context.progress, DocumentsFolder(), &window);
+        execLoaded(dialog);
     });
     window.setMenuHandler(QStringLiteral("ZDatabase"), [&window, &context] {
         TDDatabaze::openFromMenu(context.settings, &window);
