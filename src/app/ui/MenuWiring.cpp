@@ -19,6 +19,7 @@
 #include "config/ui/TPZemPlyn.h"
 #include "config/ui/TSetKorPrut.h"
 #include "archive/ui/TDArchivaceVycteni2.h"
+#include "ui/TFProgress.h"
 #include "archive/ui/TZemPlynArchiv.h"
 #include "base/Folders.h"
 #include "paramfile/ui/SaveParameters.h"
