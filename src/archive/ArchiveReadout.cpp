@@ -252,7 +252,7 @@ std::unordered_multiset<std::string> storedTail(DbfTable &block, int timeField, 
             int ms = 0;
             if (!DbfTable::fieldDateTime(tf, rec, &jd, &ms))
                 continue;
-            const QDateTime t(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms), QTimeZone::UTC);
+            const QDateTime t(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms), Qt::UTC);
             if (t >= since)
                 tail.emplace(rec + 1, size_t(length - 1));
         }

@@ -13,6 +13,10 @@
 #include "views/ui/ViewGrid.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QPalette>
+
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -231,7 +235,15 @@ void TDArchivaceVycteni2::load()
     filter_->setChecked(s.FiltrovatDiskontinuituDat);
     groupName_->setChecked(s.DoNazvuIGroup);
     updating_ = false;
-    setFileNameChoice(std::clamp(s.SouborZElvoru, 0, 2));
+    // The whole range stays in effect until the user changes the period or the file-name
+    // choice; a stored choice other than 0 is such a change, so the shown period is in effect.
+    const int choice = std::clamp(s.SouborZElvoru, 0, 2);
+    if (choice != 0) {
+        setFileNameChoice(choice);
+    } else {
+        nameChoice_->button(0)->setChecked(true);
+        updateFileNames();
+    }
 }
 
 void TDArchivaceVycteni2::applyPeriod()
@@ -263,8 +275,9 @@ void TDArchivaceVycteni2::updateFileNames()
     const int choice = settings_.ArchivVycteni.SouborZElvoru;
     for (int k = 1; k <= 4; ++k) {
         QLineEdit *e = files_[size_t(k - 1)];
-        e->setText(ArchiveReadout::tableFileName(archive_.names, k, choice, period_.start().date(),
-                                                 period_.end().date(), e->text()));
+        e->setText(ArchiveReadout::tableFileName(archive_.names, k, choice,
+                                                 settings_.ArchivVycteni.DateTimeStart.date(),
+                                                 settings_.ArchivVycteni.DateTimeEnd.date(), e->text()));
     }
 }
 
@@ -304,8 +317,8 @@ ArchiveReadout::BlockResult TDArchivaceVycteni2::readBlock(int k)
     ArchiveReadout::BlockOptions o;
     o.directory = directory_->text();
     o.fileName = edit->text();
-    o.start = period_.start();
-    o.end = period_.end();
+    o.start = settings_.ArchivVycteni.DateTimeStart;
+    o.end = settings_.ArchivVycteni.DateTimeEnd;
     o.filter = filter_->isChecked();
     o.groupInLabel = groupName_->isChecked();
     o.temporaryFolder = documents_;

@@ -56,7 +56,6 @@ std::shared_ptr<ScriptedArchive> ScriptedArchive::install(ObjectStore &store, in
     g.bytes = lines(store, groups);
 
     SimObject &rec = store.define(quint8(1 + block), 0);
-    const auto erase = rec.command;
     rec = SimObject{};
     rec.itemRange = true;
     rec.writable = true;
@@ -74,7 +73,6 @@ std::shared_ptr<ScriptedArchive> ScriptedArchive::install(ObjectStore &store, in
         if (const auto self = weak.lock())
             self->clear();
     };
-    Q_UNUSED(erase);
     return a;
 }
 

@@ -39,7 +39,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(&w, "Soubor4")->text(), QStringLiteral("vs_stav.dbf"));
         QVERIFY(shownInWindow(child<QLabel>(&w, "LNoveZaznamy")));
         // After opening the settings hold the whole range, shown as "vše" next time.
-        QCOMPARE(settings.ArchivVycteni.ObdobiIx, 5);
+        QCOMPARE(settings.ArchivVycteni.ObdobiIx, 6);
+        QCOMPARE(settings.ArchivVycteni.DateTimeEnd.date(), QDate(2063, 12, 31));
 
         // The table does not exist yet: the show button says so and keeps the viewer's file.
         const QString viewerFile = settings.Databaze.NameDat;
@@ -68,8 +69,8 @@ private Q_SLOTS:
         SimLink sim;
         sim::VirtualDevice &d = sim.bus->addDevice(0, sim::Profile::Elvor29);
         sim.open(0, 115200);
-        d.store().setText(6, 0x80000000u, {QStringLiteral("x"), QStringLiteral("../../evil"), QStringLiteral("a\\b"),
-                                          QStringLiteral(""), QStringLiteral("CON")});
+        Q_UNUSED(d);
+        sim.commands.writeStream(6, 0x80000000u, QByteArray("x\r\n../../evil\r\na\\b\r\n\r\nCON"), 255);
         QTemporaryDir dir;
         Settings settings;
         settings.ArchivVycteni.Adresar = dir.path();
