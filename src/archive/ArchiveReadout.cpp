@@ -382,6 +382,9 @@ BlockResult readBlock(DeviceCommands &commands, Prompter &prompter, int k, qint3
     } catch (const TransferCancelled &e) {
         result.failure = e.message();
     } catch (const DeviceError &e) {
+        // Refused before any record came: the device's answer, as for every other object.
+        if (stream.isEmpty())
+            throw;
         result.failure = e.message();
     }
     const qsizetype recordBytes = qsizetype(n) * 4;
