@@ -194,7 +194,9 @@ qint32 KeyCounter::next(quint32 column1)
         ++extra_;
     first_ = false;
     previous_ = column1;
-    return qint32(column1) + extra_;
+    // Counted in unsigned arithmetic: a counter near the top of the range wraps instead of
+    // overflowing.
+    return qint32(column1 + quint32(extra_));
 }
 
 QString structureQuestion(int block)
