@@ -502,6 +502,17 @@ PeriodSelection periodFromSettings(const Settings &settings, const QDateTime &no
     return p;
 }
 
+QDateTime readoutStart(const PeriodSelection &period)
+{
+    return period.kind() == PeriodSelection::All ? QDateTime(QDate(2000, 1, 1), QTime(0, 0)) : period.start();
+}
+
+QDateTime readoutEnd(const PeriodSelection &period)
+{
+    return period.kind() == PeriodSelection::All ? QDateTime(QDate(2063, 12, 31), QTime(23, 59, 59, 999))
+                                                 : period.end();
+}
+
 void periodToSettings(const PeriodSelection &period, Settings &settings)
 {
     auto &s = settings.ArchivVycteni;
@@ -510,8 +521,8 @@ void periodToSettings(const PeriodSelection &period, Settings &settings)
     s.ObdobiMonth = period.month() - 1;
     s.ObdobiDay = period.day();
     s.ObdobiWeek = period.week();
-    s.DateTimeStart = period.start();
-    s.DateTimeEnd = period.end();
+    s.DateTimeStart = readoutStart(period);
+    s.DateTimeEnd = readoutEnd(period);
 }
 
 void resetPeriodSettings(Settings &settings, const QDateTime &now)

@@ -138,6 +138,11 @@ struct DeviceArchive {
 };
 DeviceArchive readDeviceArchive(DeviceCommands &commands, int codePage = 1250);
 
+// Start and end of a period choice for a read: the choice's own, and for "vše" the whole range
+// from 1.1.2000 0:00:00 to 31.12.2063 23:59:59.999.
+QDateTime readoutStart(const PeriodSelection &period);
+QDateTime readoutEnd(const PeriodSelection &period);
+
 // The period of the readout dialog as kept in the settings (section ArchivVycteni).
 PeriodSelection periodFromSettings(const Settings &settings, const QDateTime &now);
 void periodToSettings(const PeriodSelection &period, Settings &settings);

@@ -128,10 +128,9 @@ int readCommandOf(Session &session, const QStringList &args, QTextStream &out)
     for (int k : blocks) {
         ArchiveReadout::BlockOptions o;
         o.directory = *dir;
-        o.fileName = ArchiveReadout::tableFileName(device.names, k, choice, period.start().date(),
-                                                   period.end().date(), QString());
-        o.start = period.start();
-        o.end = period.end();
+        o.start = ArchiveReadout::readoutStart(period);
+        o.end = ArchiveReadout::readoutEnd(period);
+        o.fileName = ArchiveReadout::tableFileName(device.names, k, choice, o.start.date(), o.end.date(), QString());
         o.filter = !a.flag(QStringLiteral("--no-filter"));
         o.groupInLabel = !a.flag(QStringLiteral("--no-group"));
         o.temporaryFolder = temporary.path();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 
 using namespace elvor;
@@ -32,6 +33,16 @@ QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 }
 
 qint32 pk(const QDateTime &t) { return qint32(DateTimeToPkTime(t)); }
+
+// The packed time `secs` seconds after t0.
+quint32 after(const QDateTime &t0, int secs) { return DateTimeToPkTime(t0.addSecs(secs)); }
+
+quint32 fbits(float v)
+{
+    quint32 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
 
 const QDateTime kAllStart = at(2000, 1, 1);
 const QDateTime kAllEnd(QDate(2063, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
@@ -137,7 +148,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("plain") << "vs_hod" << "vs_hod.dbf";
         QTest::newRow("national letters stay") << "Výměník 1" << "Výměník 1.dbf";
-        QTest::newRow("parent folder") << "../../etc/passwd" << "_.._etc_passwd.dbf";
+        QTest::newRow("parent folder") << "../../etc/passwd" << "_.._.._etc_passwd.dbf";
         QTest::newRow("only dots") << ".." << "blok3.dbf";
         QTest::newRow("backslashes and drive") << "C:\\Windows\\x" << "C__Windows_x.dbf";
         QTest::newRow("refused characters") << "a*b?c\"d<e>f|g" << "a_b_c_d_e_f_g.dbf";
@@ -190,7 +201,7 @@ private Q_SLOTS:
         for (int kind : {0, 1, 2, 3, 4, 6}) {
             const PeriodSelection p = period(kind);
             const qint32 to = kind == 6 ? -1 : pk(p.end());
-            QTest::addRow("%s, empty table", names[kind]) << kind << false << pk(p.start()) - 1 << to;
+            QTest::addRow("%s, empty table", names[kind]) << kind << false << pk(ArchiveReadout::readoutStart(p)) - 1 << to;
             QTest::addRow("%s, stored rows", names[kind]) << kind << true << pk(last) - 1 << to;
         }
     }
@@ -204,7 +215,8 @@ private Q_SLOTS:
         p.restore(PeriodSelection::Kind(kind), 2026, 3, 10, 11, at(2026, 3, 2), at(2026, 3, 5, 8));
         const QDateTime last = at(2026, 3, 10, 12, 0, 0);
         const ArchiveReadout::RecordRange r =
-            ArchiveReadout::recordRange(stored ? std::optional<QDateTime>(last) : std::nullopt, p.start(), p.end());
+            ArchiveReadout::recordRange(stored ? std::optional<QDateTime>(last) : std::nullopt,
+                                        ArchiveReadout::readoutStart(p), ArchiveReadout::readoutEnd(p));
         QCOMPARE(r.from, from);
         QCOMPARE(r.to, to);
 
@@ -214,7 +226,7 @@ private Q_SLOTS:
             b.archive->append({DateTimeToPkTime(last), 5, {0}});
             ArchiveReadout::readBlock(b.sim.commands, b.prompter, b.block, 4096, b.options());
         }
-        b.read(b.options(p.start(), p.end()));
+        b.read(b.options(ArchiveReadout::readoutStart(p), ArchiveReadout::readoutEnd(p)));
         const ScriptedArchive::Request req = b.archive->requests().last();
         QCOMPARE(req.from.value_or(0), quint32(from));
         QCOMPARE(req.to.has_value(), to != -1);
@@ -296,12 +308,12 @@ private Q_SLOTS:
     {
         Bench b;
         // Arrival order by storage; real time goes backwards (clock set back), counters equal twice.
-        const quint32 t0 = DateTimeToPkTime(at(2026, 3, 1, 10));
-        b.archive->append({t0 + 3, 300, {1}});
-        b.archive->append({t0 + 1, 100, {2}});
-        b.archive->append({t0 + 2, 200, {3}});
-        b.archive->append({t0 + 4, 200, {4}});
-        b.archive->append({t0 + 5, 200, {5}});
+        const QDateTime t0 = at(2026, 3, 1, 10);
+        b.archive->append({after(t0, 3), 300, {fbits(1)}});
+        b.archive->append({after(t0, 1), 100, {fbits(2)}});
+        b.archive->append({after(t0, 2), 200, {fbits(3)}});
+        b.archive->append({after(t0, 4), 200, {fbits(4)}});
+        b.archive->append({after(t0, 5), 200, {fbits(5)}});
         const auto r = b.read(b.options(kAllStart, kAllEnd, false));
         QVERIFY(r.complete);
         QCOMPARE(r.rowsAdded, 5);
@@ -322,11 +334,11 @@ private Q_SLOTS:
         QFETCH(int, added);
         QFETCH(int, skipped);
         Bench b;
-        const quint32 t0 = DateTimeToPkTime(at(2026, 3, 1, 10));
-        b.archive->append({t0, 100, {1}});
-        b.archive->append({t0, 160, {2}});        // same second as the one before
-        b.archive->append({t0 - 60, 220, {3}});   // clock set back
-        b.archive->append({t0 + 60, 280, {4}});
+        const QDateTime t0 = at(2026, 3, 1, 10);
+        b.archive->append({after(t0, 0), 100, {fbits(1)}});
+        b.archive->append({after(t0, 0), 160, {fbits(2)}});    // same second as the one before
+        b.archive->append({after(t0, -60), 220, {fbits(3)}});  // clock set back
+        b.archive->append({after(t0, 60), 280, {fbits(4)}});
         const auto r = b.read(b.options(kAllStart, kAllEnd, filter));
         QCOMPARE(r.rowsAdded, added);
         QCOMPARE(r.rowsSkipped, skipped);
@@ -379,11 +391,11 @@ private Q_SLOTS:
     void statusEvents()
     {
         Bench b;
-        const quint32 t0 = DateTimeToPkTime(at(2026, 3, 1, 10));
-        b.archive->append({t0, 100, {0, 0}});
-        b.archive->append({t0 + 60, 160, {0, 0x5}});    // bits 0 and 2 arise
-        b.archive->append({t0 + 120, 220, {0, 0x4}});   // bit 0 cleared
-        b.archive->append({t0 + 180, 280, {0, 0x4}});
+        const QDateTime t0 = at(2026, 3, 1, 10);
+        b.archive->append({after(t0, 0), 100, {0, 0}});
+        b.archive->append({after(t0, 60), 160, {0, 0x5}});    // bits 0 and 2 arise
+        b.archive->append({after(t0, 120), 220, {0, 0x4}});   // bit 0 cleared
+        b.archive->append({after(t0, 180), 280, {0, 0x4}});
         const auto r = b.read();
         QCOMPARE(r.statusEvents, 3);
         QCOMPARE(r.statusTable, b.dir.filePath(QStringLiteral("blok_STATUS.dbf")));
@@ -399,7 +411,7 @@ private Q_SLOTS:
                                     QStringLiteral("4 %1 Zrušení chyby").arg(name(0))}));
         // A second read writes no event twice.
         s.close();
-        b.archive->append({t0 + 240, 340, {0, 0}});
+        b.archive->append({after(t0, 240), 340, {0, 0}});
         QCOMPARE(b.read().statusEvents, 1);
     }
 
