@@ -1,4 +1,5 @@
 #include "cli/ArchiveCommands.h"
+#include "cli/ArchiveReadCommands.h"
 
 #include "archive/ArchiveSetup.h"
 #include "device/ItemCatalogue.h"
@@ -28,6 +29,9 @@ int archiveCommand(Session &session, const QStringList &args, QTextStream &out)
     static const QHash<QString, Handler> subcommands = {
         {QStringLiteral("config"), archiveConfigCommand},
     };
+    // Reading and erasing the records live with the readout.
+    if (args.value(0) == QLatin1String("read") || args.value(0) == QLatin1String("erase"))
+        return archiveReadoutCommand(session, args, out);
     const Handler h = args.isEmpty() ? nullptr : subcommands.value(args.first());
     if (!h)
         throw UsageError(QStringLiteral("usage: elvorctl [options] %1").arg(QLatin1String(kArchiveUsage)));

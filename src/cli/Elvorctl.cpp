@@ -65,6 +65,10 @@ const char kUsage[] =
     "          | raw mbus|mbusplus HEXBYTES [--no-reply]\n"
     "          | broadcast-time [now|'D.M.YYYY H:MM:SS'] --password P | diag [--reset]\n"
     "          | archive config | catalogue [--mode archive|collect] | values ITEM...\n"
+    "          | archive read --block K|all --dir DIR [--period all|day|week|month|year|custom]\n"
+    "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
+    "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
+    "          | archive erase --block K --yes\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)

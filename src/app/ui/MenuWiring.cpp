@@ -22,6 +22,7 @@
 #include "config/ui/TDSetElvorLan.h"
 #include "config/ui/TPZemPlyn.h"
 #include "config/ui/TSetKorPrut.h"
+#include "archive/ui/TDArchivaceVycteni2.h"
 #include "archive/ui/TZemPlynArchiv.h"
 #include "archive/ui/TArchParam2.h"
 #include "base/Folders.h"
@@ -42,10 +43,8 @@
 #include "link/ui/TTestDiag.h"
 #include "firmware/ui/TFHexToFLASH.h"
 #include "archive/ui/TFBoardTest.h"
-#include "ui/TFProgress.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
-#include "ui/TFProgress.h"
 #include "views/ui/TDProvozCas.h"
 #include "views/ui/TDProvozniCasy2.h"
 #include "views/ui/TDUserSum.h"
@@ -224,6 +223,10 @@ void wireMenus(TFMain99 &window, AppContext &context)
     window.setMenuHandler(QStringLiteral("Panel2"), [&window, &context] {
         TDPanel panel(context.settings, context.commands, panelIniPath(), &window);
         panel.exec();
+    });
+    window.setMenuHandler(QStringLiteral("VycteniArchivace2"), [&window, &context] {
+        TDArchivaceVycteni2 dialog(context.settings, context.commands, context.progress, DocumentsFolder(), &window);
+        execLoaded(dialog);
     });
     window.setMenuHandler(QStringLiteral("ZDatabase"), [&window, &context] {
         TDDatabaze::openFromMenu(context.settings, &window);
