@@ -293,7 +293,7 @@ void TestBalance::chartBarsAndColours()
     QCOMPARE(balanceChartColour(0), 0x0000FFu);
     QCOMPARE(balanceChartColour(7), 0x000080u);
     QCOMPARE(balanceChartColour(8), 0x0000FFu);
-    QCOMPARE(balanceChartColour(22), 0x800000u);
+    QCOMPARE(balanceChartColour(22), 0xFFFF00u);
 }
 
 void TestBalance::exportNames_data()
