@@ -2,6 +2,7 @@
 #include "base/Settings.h"
 #include "calib/AdCalibration.h"
 #include "calib/AdCalibrationLogic.h"
+#include "calib/AdDevice.h"
 #include "model/Bytes.h"
 #include "support/SimLink.h"
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void inputValuesByBoard_data();
     void inputValuesByBoard();
     void averagingWithoutSamples();
+    void mediumNames_data();
+    void mediumNames();
     void listingUsesAPointWhateverTheLocale();
     void switchingTypeSwapsTheParameterSet();
     void calibrationRefusalLeavesConstants();
@@ -255,6 +258,23 @@ void TestAdCalibration::averagingWithoutSamples()
     QVERIFY(!s.average(1, true));
     s.clear(false);
     QCOMPARE(s.count(false), 0);
+}
+
+void TestAdCalibration::mediumNames_data()
+{
+    QTest::addColumn<int>("medium");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("water") << 0 << QStringLiteral("Voda");
+    QTest::newRow("condensate") << 6 << QStringLiteral("Kondenzát");
+    // The settings have a section for medium 7, so it is named, not "??".
+    QTest::newRow("steam condensate") << 7 << QStringLiteral("ParaKondenzat");
+    QTest::newRow("unknown") << 8 << QStringLiteral("??");
+}
+
+void TestAdCalibration::mediumNames()
+{
+    QFETCH(int, medium);
+    QTEST(adMediumName(medium), "name");
 }
 
 void TestAdCalibration::listingUsesAPointWhateverTheLocale()
