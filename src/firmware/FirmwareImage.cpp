@@ -29,7 +29,7 @@ QString byteText(char b)
 {
     const auto u = quint8(b);
     const QString hex = QStringLiteral("0x%1").arg(u, 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
-    return u >= 32 && u < 127 ? QStringLiteral("\"%1\" (%2)").arg(QLatin1Char(b), hex) : hex;
+    return u >= 32 && u < 127 ? QStringLiteral("\"%1\" (%2)").arg(QString(QLatin1Char(b)), hex) : hex;
 }
 
 struct OptionName {

@@ -203,8 +203,9 @@ private Q_SLOTS:
         });
         QCOMPARE(applied, (QList<int>{255, 7}));
         QCOMPARE(s.link.stationAddress(), quint8(7));
-        // The device's clock runs on from the time set.
-        QVERIFY(ReadDeviceClock(s.commands) - t <= 2);
+        // The device's clock runs on from the time set (and keeps whole seconds).
+        const PkTime now = ReadDeviceClock(s.commands);
+        QVERIFY2(qAbs(qint64(now) - qint64(t)) <= 2, qPrintable(PkTimeToText(now) + QStringLiteral(" / ") + PkTimeToText(t)));
     }
 
     void broadcastRestoresTheAddressWhenAStepFails()

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(opened, (QList<int>{255, 3}));
         QCOMPARE(settings.SetPC.DA, 3);
         QVERIFY(child<QLineEdit>(&w, "EHeslo")->text().isEmpty());
-        QVERIFY(ReadDeviceClock(s.commands) - packPkTime(2030, 5, 4, 10, 20, 30) <= 2);
+        QVERIFY(qAbs(qint64(ReadDeviceClock(s.commands)) - qint64(packPkTime(2030, 5, 4, 10, 20, 30))) <= 2);
     }
 
     void diagnosticsWindow()
