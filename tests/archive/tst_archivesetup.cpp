@@ -329,10 +329,12 @@ void TestArchiveSetup::emptyNamesComeFromTheDeviceName()
              (QStringList{"Kotelna", "Kotelna_#1", "Kotelna_#2", "Kotelna_#3", "Kotelna_#4"}));
     QCOMPARE(namesWithDeviceFallback({}, {}), (QStringList{"", "", "", "", ""}));
     QCOMPARE(namesWithDeviceFallback({"", "x"}, {"Kotelna"}), (QStringList{"", "x", "", "", ""}));
-    CatalogueSim f(Profile::Elvor20);   // its names are empty
-    QCOMPARE(readArchiveSetup(f.commands()).names, (QStringList{"", "", "", "", ""}));   // and it has no name object
-    f.store().setText(16, 0, {QStringLiteral("Kotelna")});
-    QCOMPARE(readArchiveSetup(f.commands()).names.at(4), QStringLiteral("Kotelna_#4"));
+    CatalogueSim f(Profile::Elvor20);   // its names are empty; line 0 of 16/0 is its serial number
+    const QString serial = f.device->serial();
+    QCOMPARE(readArchiveSetup(f.commands()).names,
+             (QStringList{serial, serial + "_#1", serial + "_#2", serial + "_#3", serial + "_#4"}));
+    f.store().setNotPresent(16, 0, 16);   // a device without that object keeps empty names
+    QCOMPARE(readArchiveSetup(f.commands()).names, (QStringList{"", "", "", "", ""}));
 }
 
 void TestArchiveSetup::changeDetection_data()

@@ -17,8 +17,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("variables");
         QTest::newRow("elvor29") << "elvor29" << "name=Výměníková stanice"
             << "block=1\tname=vs_15min\tenabled=1\trecords=4096\tvariables=5" << "1\t1\terr_word [4B] (hodnota)" << 19;
-        QTest::newRow("elvor20") << "elvor20" << "name="
-            << "block=1\tname=\tenabled=1\trecords=1024\tvariables=4" << "1\t1\terr_word [4B] (hodnota)" << 11;
+        // Empty names on the device: taken from its identification (the serial number).
+        QTest::newRow("elvor20") << "elvor20" << "name=20000000"
+            << "block=1\tname=20000000_#1\tenabled=1\trecords=1024\tvariables=4" << "1\t1\terr_word [4B] (hodnota)" << 11;
     }
     void archiveConfigListsBlocksAndVariables()
     {

@@ -36,7 +36,7 @@ public:
     std::array<bool, 4> marks() const;
     QCheckBox *box(int b) const { return boxes_[size_t(b)]; }
 
-signals:
+Q_SIGNALS:
     // "Vyčíst původní archivaci": the readout of the old records, opened by whoever shows this.
     void readOldRecords();
 

@@ -49,7 +49,7 @@ QByteArray dropLastLine(const QByteArray &text)
 
 Change cutTo(int size)
 {
-    return [size](const ReadArgs &, QByteArray b) { return b.left(size); };
+    return [size](const ReadArgs &, QByteArray b) -> QByteArray { return b.left(size); };
 }
 
 void setGroups(ObjectStore &store, int count)
@@ -91,18 +91,18 @@ bool applyArchiveFault(ObjectStore &store, const QString &fault)
         return false;
     const quint8 rc = quint8(arg < 0 ? 22 : arg);
     if (name == QLatin1String("short-variable-list"))
-        return wrapRead(store, 6, 0x10000000, [](const ReadArgs &, QByteArray b) { return b.left(qMax<qsizetype>(0, b.size() - 2)); });
+        return wrapRead(store, 6, 0x10000000, [](const ReadArgs &, QByteArray b) -> QByteArray { return b.left(qMax<qsizetype>(0, b.size() - 2)); });
     if (name == QLatin1String("long-variable-list"))
-        return wrapRead(store, 6, 0x10000000, [](const ReadArgs &, QByteArray b) { return b + QByteArray::fromHex("0040"); });
+        return wrapRead(store, 6, 0x10000000, [](const ReadArgs &, QByteArray b) -> QByteArray { return b + QByteArray::fromHex("0040"); });
     if (name == QLatin1String("short-column-names") || name == QLatin1String("short-column-groups")) {
         const quint32 base = name == QLatin1String("short-column-names") ? 0x2C000000u : 0x28000000u;
         for (quint32 b = 0; b < 4; ++b)
-            if (!wrapRead(store, 6, base + (b << 24), [](const ReadArgs &, QByteArray t) { return dropLastLine(t); }))
+            if (!wrapRead(store, 6, base + (b << 24), [](const ReadArgs &, QByteArray t) -> QByteArray { return dropLastLine(t); }))
                 return false;
         return true;
     }
     if (name == QLatin1String("short-config"))
-        return wrapRead(store, 6, 0, [](const ReadArgs &a, QByteArray b) { return a.stream ? b : b.left(167); });
+        return wrapRead(store, 6, 0, [](const ReadArgs &a, QByteArray b) -> QByteArray { return a.stream ? b : b.left(167); });
     if (name == QLatin1String("short-cost-table"))
         return wrapRead(store, 6, 0x08000000, cutTo(15));
     if (name == QLatin1String("short-calc-types"))
@@ -131,7 +131,7 @@ bool applyArchiveFault(ObjectStore &store, const QString &fault)
     }
     if (name == QLatin1String("bad-sums-time")) {
         for (int f = 1; f <= 3; ++f)
-            wrapRead(store, 21, quint32(f) << 24, [](const ReadArgs &, QByteArray b) {
+            wrapRead(store, 21, quint32(f) << 24, [](const ReadArgs &, QByteArray b) -> QByteArray {
                 if (b.size() >= 4) {
                     quint32 t = quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 | quint32(quint8(b[2])) << 16
                         | quint32(quint8(b[3])) << 24;
