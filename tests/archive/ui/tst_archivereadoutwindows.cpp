@@ -76,7 +76,7 @@ private Q_SLOTS:
         settings.ArchivVycteni.Adresar = dir.path();
         TDArchivaceVycteni2 w(settings, sim.commands, nullptr, dir.path());
         w.load();
-        QCOMPARE(w.fileName(1), QStringLiteral("_.._evil.dbf"));
+        QCOMPARE(w.fileName(1), QStringLiteral("_.._.._evil.dbf"));
         QCOMPARE(w.fileName(2), QStringLiteral("a_b.dbf"));
         QCOMPARE(w.fileName(3), QStringLiteral("blok3.dbf"));
         QCOMPARE(w.fileName(4), QStringLiteral("_CON.dbf"));
