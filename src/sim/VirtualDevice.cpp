@@ -224,7 +224,9 @@ QByteArray VirtualDevice::handleLong(const QByteArray &frame, quint8 c, quint8 c
     bool transferStep = false;
     QByteArray answer;
     try {
-        if (code == FirmwareCode) {
+        // An object the content defines for command 23 itself answers as any other object does.
+        const quint32 plain = subcode & ~StreamBit;
+        if (code == FirmwareCode && !store_.find(code, plain) && !store_.find(code, plain & ~ConfirmBit)) {
             // The loader keeps its own sequence; any other transfer ends here.
             abandonTransfer();
             transferStep = function == WriteFunction;
