@@ -115,7 +115,7 @@ void TestVirtualCalibrator::wiredInputsFollowTheCalibrator()
     QFETCH(int, profile);
     QFETCH(int, input);
     QFETCH(int, calibrator);
-    SimLink s(Profile(profile));
+    SimLink s{Profile(profile)};
     s.bus->addDevice(0, Profile(profile));
     auto calibrators = attachVirtualCalibrators(*s.bus);
     s.open();
