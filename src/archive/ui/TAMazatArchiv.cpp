@@ -1,6 +1,7 @@
 #include "archive/ui/TAMazatArchiv.h"
 
 #include "archive/ArchiveErase.h"
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "ui/DialogTexts.h"
 #include "ui/WindowBuilder.h"
@@ -33,6 +34,10 @@ TAMazatArchiv::TAMazatArchiv(DeviceCommands &commands, ProgressSink *progress, Q
         layout->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, k] { eraseBlock(k); });
     }
+    auto *help = kUi.named<QPushButton>("BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
+    help->setAutoDefault(false);
+    layout->addWidget(help);
+    connect(help, &QPushButton::clicked, this, [] { showHelp(QStringLiteral("1327")); });
     auto *close = kUi.closeButton("BClose", this);
     close->setToolTip(registeredText(QStringLiteral("AMazatArchiv"), QStringLiteral("HBClose")));
     layout->addWidget(close);

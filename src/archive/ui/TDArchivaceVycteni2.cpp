@@ -5,6 +5,7 @@
 #include "archive/ui/TAMazatArchiv.h"
 #include "archive/ui/TDDatabaze.h"
 #include "base/Errors.h"
+#include "base/Help.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "link/DeviceCommands.h"
@@ -189,9 +190,11 @@ TDArchivaceVycteni2::TDArchivaceVycteni2(Settings &settings, DeviceCommands &com
     auto *all = kUi.named<QPushButton>("BPrecitAll", this);
     auto *defaults = kUi.named<QPushButton>("BDefaut", this);
     auto *service = kUi.named<QPushButton>("BServis", this);
+    auto *help = kUi.named<QPushButton>("BHelp", registeredText(QStringLiteral("Common"), QStringLiteral("Help")), this);
     auto *close = kUi.closeButton("BClose", this);
-    for (QPushButton *b : {all, defaults, service, close})
+    for (QPushButton *b : {all, defaults, service, help, close})
         b->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [] { showHelp(QStringLiteral("1320")); });
     connect(all, &QPushButton::clicked, this, [this] { runReported([this] { readAll(); }); });
     connect(defaults, &QPushButton::clicked, this, [this] { setFileNameChoice(0); });
     connect(service, &QPushButton::clicked, this, &TDArchivaceVycteni2::openService);
@@ -213,6 +216,7 @@ TDArchivaceVycteni2::TDArchivaceVycteni2(Settings &settings, DeviceCommands &com
     buttons->addWidget(defaults);
     buttons->addWidget(service);
     buttons->addStretch();
+    buttons->addWidget(help);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(blocks);
