@@ -1,7 +1,7 @@
 #include "device/CatalogueFixture.h"
 
 #include "archive/ArchiveSetup.h"
-#include "archive/TableFileName.h"
+#include "archive/BlockFileName.h"
 #include "base/Errors.h"
 #include "base/Locale.h"
 #include "link/LinkError.h"
@@ -438,32 +438,31 @@ void TestArchiveSetup::refusedWriteStopsTheApply()
     QVERIFY(!readRecords(f.commands(), 1).isEmpty());   // nothing erased after the refusal
 }
 
+// The exact names are tested with the readout; here: whatever the device calls a block, its table
+// lands inside the table folder and the file system takes the name.
 void TestArchiveSetup::blockNamesBecomePlainFileNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("plain") << "vs_15min" << "vs_15min.dbf";
-    QTest::newRow("accents kept") << "Výměník" << "Výměník.dbf";
-    QTest::newRow("parent folder") << "../../etc/passwd" << "_.._etc_passwd.dbf";
-    QTest::newRow("dots only") << ".." << "blok2.dbf";
-    QTest::newRow("absolute path") << "/tmp/x" << "_tmp_x.dbf";
-    QTest::newRow("backslashes and drive") << "C:\\Windows\\a" << "C__Windows_a.dbf";
-    QTest::newRow("refused characters") << "a*b?c\"d<e>f|g" << "a_b_c_d_e_f_g.dbf";
-    QTest::newRow("control characters") << QString("a\tb\nc") << "a_b_c.dbf";
-    QTest::newRow("blanks and dots at the ends") << "  .name. " << "name.dbf";
-    QTest::newRow("empty") << "" << "blok2.dbf";
-    QTest::newRow("device name") << "nul" << "_nul.dbf";
-    QTest::newRow("device name with extension") << "COM1.txt" << "_COM1.txt.dbf";
-    QTest::newRow("long") << QString(150, u'x') << QString(100, u'x') + ".dbf";
+    QTest::newRow("plain") << "vs_15min";
+    QTest::newRow("accents kept") << "Výměník";
+    QTest::newRow("parent folder") << "../../etc/passwd";
+    QTest::newRow("dots only") << "..";
+    QTest::newRow("absolute path") << "/tmp/x";
+    QTest::newRow("backslashes and drive") << "C:\\Windows\\a";
+    QTest::newRow("refused characters") << "a*b?c\"d<e>f|g";
+    QTest::newRow("control characters") << QString("a\tb\nc");
+    QTest::newRow("blanks and dots at the ends") << "  .name. ";
+    QTest::newRow("empty") << "";
+    QTest::newRow("device name") << "nul";
+    QTest::newRow("device name with extension") << "COM1.txt";
+    QTest::newRow("long") << QString(300, u'x');
 }
 
 void TestArchiveSetup::blockNamesBecomePlainFileNames()
 {
     QFETCH(QString, name);
-    QFETCH(QString, file);
     QTemporaryDir dir;
-    const QString path = blockTablePath(dir.path(), name, 1);
-    QCOMPARE(QFileInfo(path).fileName(), file);
+    const QString path = QDir(dir.path()).filePath(archiveFileNameFor(name, 2));
     QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));   // the file system takes it

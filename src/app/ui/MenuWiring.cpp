@@ -141,6 +141,11 @@ void wireMenus(TFMain99 &window, AppContext &context)
     window.setMenuHandler(QStringLiteral("ParametryArchivace2"), [&window, &context] {
         TArchParam2 dialog(context.commands, &window);
         dialog.setProgressWindow(context.progress);
+        // The old records can be read out before a change erases them.
+        dialog.setReadoutOpener([&context](QWidget *parent) {
+            TDArchivaceVycteni2 readout(context.settings, context.commands, context.progress, DocumentsFolder(), parent);
+            execLoaded(readout);
+        });
         execLoaded(dialog);
     });
     window.setMenuHandler(QStringLiteral("NastaveniLAN"), [&window, &context] {
