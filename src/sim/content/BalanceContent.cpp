@@ -142,7 +142,10 @@ std::shared_ptr<BalanceFaults> installBalanceObjects(ObjectStore &store, Profile
 {
     auto device = std::make_shared<BalanceDevice>(BalanceDevice{view::viewTables(profile), clock, store});
 
+    // The configuration content holds a layout record of the same rules; a whole device takes
+    // this one, whose counts its records follow.
     SimObject &layout = store.define(7, kLayoutSubcode);
+    layout = SimObject{};
     layout.bytes = defaultLayout(profile);
     layout.writable = true;
     layout.write = [&store](const WriteArgs &args) {

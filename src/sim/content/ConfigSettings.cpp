@@ -78,6 +78,15 @@ QByteArray correctionCurve(Profile profile)
     return r.take();
 }
 
+// ---- balance layout ----------------------------------------------------------------------------
+
+QByteArray balanceLayout()
+{
+    // Storing hour, then the year, month, day, hour and quarter-hour record counts; the
+    // quarter-hours take what is left of 4000 records.
+    return RecordBuilder().u32(6).u32(3).u32(27).u32(72).u32(200).u32(4000 - 3 - 27 - 72 - 200).take();
+}
+
 // ---- device settings ---------------------------------------------------------------------------
 
 struct SettingsRow {
@@ -179,7 +188,14 @@ void installDeviceSettings(ObjectStore &store, Profile profile, SimClock &clock)
                  })
         .writeLock = 12;
 
-    // The balance layout (7, 0x70000000) belongs to the balance archive: BalanceContent.cpp.
+    // Balance layout: only the storing hour is the user's; it must be an hour of the day.
+    defineRecord(store, 7, 0x70000000, balanceLayout(), [s](const QByteArray &w, const QByteArray &) {
+        if (w.size() != 24)
+            refuseLength(*s, int(w.size()), 24);
+        if (getU32(w, 0) > 23)
+            refuseValue(*s, QStringLiteral("hodina ukládání %1").arg(getU32(w, 0)));
+        return w;
+    });
 
     // Device settings: stored as sent, the tick rate and the time of the last clock setting
     // included, so a writer that does not send the device's own values back shows.
