@@ -480,7 +480,7 @@ void TestBalance::layoutIsWrittenWhole()
         sim.link.commands.writeBlock(XBalance, BalanceLayoutSubcode, before.left(20));
         QFAIL("a short layout was taken");
     } catch (const DeviceError &e) {
-        QCOMPARE(e.returnCode(), 23);
+        QCOMPARE(e.returnCode(), 20);
     }
     QCOMPARE(reader.readLayout().storingHour(), 5u);
     // A device that answers with a short record is reported, not padded.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -282,6 +283,9 @@ TDPanel::~TDPanel()
 void TDPanel::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // A dialog places itself over its parent when shown; the panel covers its whole screen.
+    if (QScreen *s = screen())
+        setGeometry(s->geometry());
     Timer1->start();
 }
 

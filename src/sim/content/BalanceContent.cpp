@@ -2,7 +2,7 @@
 //
 // | Subcode | Form | ELVOR 29 | ELVOR 20 |
 // |---|---|---|---|
-// | 0x70000000 | bytes: layout, 6 × u32: storing hour, records of years, months, days, hours, quarter-hours; write exactly 24 bytes (hour 0..23) | 6 h; 3, 14, 40, 50, 96 | 0 h; 2, 12, 31, 48, 96 |
+// | 0x70000000 | bytes: layout, 6 × u32: storing hour, records of years, months, days, hours, quarter-hours; write exactly 24 bytes (else 20), hour 0..23 (else 21) | 6 h; 3, 14, 40, 50, 96 | 0 h; 2, 12, 31, 48, 96 |
 // | p × 0x10000000 + f × 0x01000000 | stream of records: pk + N sums in format f (as command 21); parameter 1 (if sent): only records after it, parameter 2: only records up to it | f 0..6 | f 0..2; 3..6 absent 17 |
 //
 // p is the page: 0 years, 1 months, 2 days, 3 hours, 4 quarter-hours. The records are the
@@ -13,6 +13,7 @@
 
 #include "sim/content/BalanceContent.h"
 
+#include "sim/content/ConfigCodec.h"
 #include "sim/content/ViewBytes.h"
 #include "sim/content/ViewModel.h"
 
@@ -141,15 +142,18 @@ std::shared_ptr<BalanceFaults> installBalanceObjects(ObjectStore &store, Profile
 {
     auto device = std::make_shared<BalanceDevice>(BalanceDevice{view::viewTables(profile), clock, store});
 
+    // The configuration content holds a layout record of the same rules; a whole device takes
+    // this one, whose counts its records follow.
     SimObject &layout = store.define(7, kLayoutSubcode);
+    layout = SimObject{};
     layout.bytes = defaultLayout(profile);
     layout.writable = true;
     layout.write = [&store](const WriteArgs &args) {
         // The device takes its whole layout record and nothing else; it never pads or cuts one.
         if (args.data.size() != 24)
-            throw DeviceReturn{DeviceRc::BadData, {}};
+            content::refuseLength(store, int(args.data.size()), 24);
         if (u32At(args.data, 0) > 23)
-            throw DeviceReturn{DeviceRc::BadData, {}};
+            content::refuseValue(store, QStringLiteral("hodina ukládání %1").arg(u32At(args.data, 0)));
         store.define(7, kLayoutSubcode).bytes = args.data;
     };
 
