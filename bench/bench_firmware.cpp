@@ -11,6 +11,8 @@
 #include "sim/SimTransport.h"
 #include "sim/VirtualDevice.h"
 
+#include "CountingTransport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,34 +24,6 @@ namespace {
 
 constexpr int kLatencyMs = 20;
 constexpr quint32 kBaud = 115200;
-
-class CountingTransport final : public Transport {
-public:
-    explicit CountingTransport(std::unique_ptr<Transport> inner) : inner_(std::move(inner)) {}
-    static inline qint64 bytes = 0;
-    void open(const PortSettings &s) override { inner_->open(s); }
-    void close() override { inner_->close(); }
-    bool isOpen() const override { return inner_->isOpen(); }
-    void purge() override { inner_->purge(); }
-    void write(const QByteArray &b) override
-    {
-        bytes += b.size();
-        inner_->write(b);
-    }
-    QByteArray read(qsizetype n, int t) override
-    {
-        QByteArray r = inner_->read(n, t);
-        bytes += r.size();
-        return r;
-    }
-    void drain() override { inner_->drain(); }
-    void setRts(bool on) override { inner_->setRts(on); }
-    void setDtr(bool on) override { inner_->setDtr(on); }
-    void idle(int ms) override { inner_->idle(ms); }
-
-private:
-    std::unique_ptr<Transport> inner_;
-};
 
 QByteArray image256k()
 {

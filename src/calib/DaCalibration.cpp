@@ -9,6 +9,7 @@
 #include "model/Bytes.h"
 
 #include <cmath>
+#include <optional>
 
 namespace elvor {
 
@@ -36,6 +37,18 @@ bool notPresent(const DeviceError &e)
 QString sectionOf(int n)
 {
     return QStringLiteral("DA%1").arg(n);
+}
+
+// The newer record of output n, or nothing when the device has no such output.
+std::optional<QByteArray> readNewerOutput(DeviceCommands &commands, int n)
+{
+    try {
+        return commands.readBlock(DaCommand, newerOutputSubcode(n));
+    } catch (const DeviceError &e) {
+        if (!notPresent(e))
+            throw;
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -200,15 +213,10 @@ int saveDaConstants(DeviceCommands &commands, const QString &path)
     DaConstantsFile f;
     int saved = 0;
     for (int n = 0; n < DaOutputCount; ++n) {
-        QByteArray bytes;
-        try {
-            bytes = commands.readBlock(DaCommand, newerOutputSubcode(n));
-        } catch (const DeviceError &e) {
-            if (!notPresent(e))
-                throw;
+        const std::optional<QByteArray> bytes = readNewerOutput(commands, n);
+        if (!bytes)
             break;
-        }
-        const DaRecord r = DaRecord::decode(bytes, RecordForm::Newer);
+        const DaRecord r = DaRecord::decode(*bytes, RecordForm::Newer);
         f.outputs[size_t(n)] = DaConstants{r.constant4(), r.constant20()};
         ++saved;
     }
@@ -221,15 +229,10 @@ int loadDaConstants(DeviceCommands &commands, const QString &path)
     const DaConstantsFile f = DaConstantsFile::read(path);
     int loaded = 0;
     for (int n = 0; n < DaOutputCount; ++n) {
-        QByteArray bytes;
-        try {
-            bytes = commands.readBlock(DaCommand, newerOutputSubcode(n));
-        } catch (const DeviceError &e) {
-            if (!notPresent(e))
-                throw;
+        const std::optional<QByteArray> bytes = readNewerOutput(commands, n);
+        if (!bytes)
             break;
-        }
-        DaRecord r = DaRecord::decode(bytes, RecordForm::Newer);
+        DaRecord r = DaRecord::decode(*bytes, RecordForm::Newer);
         r.setConstants(f.outputs[size_t(n)]->c4, f.outputs[size_t(n)]->c20);
         r.release();
         commands.writeBlock(DaCommand, daWriteSubcode(n, RecordForm::Newer), r.encode());

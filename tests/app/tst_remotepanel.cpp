@@ -6,7 +6,7 @@
 #include "link/LinkError.h"
 #include "model/Bytes.h"
 #include "sim/VirtualDevice.h"
-#include "support/SimLink.h"
+#include "support/StoppedClockDevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,15 +19,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 14), QTime(10, 37, 12));
 
-struct PanelSim {
-    SimLink link;
-    std::shared_ptr<sim::VirtualDevice> device;
-    explicit PanelSim(Profile profile = Profile::Elvor29) : link(profile)
-    {
-        device = std::make_shared<sim::VirtualDevice>(0, profile, kNow);
-        link.bus->addDevice(device);
-        link.open();
-    }
+struct PanelSim : StoppedClockDevice {
+    explicit PanelSim(Profile profile = Profile::Elvor29) : StoppedClockDevice(profile, kNow) {}
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -8,7 +8,7 @@
 #include "sim/FaultPlan.h"
 #include "sim/VirtualDevice.h"
 #include "sim/content/ViewBytes.h"
-#include "support/SimLink.h"
+#include "support/StoppedClockDevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,16 +42,8 @@ BalanceRecord record(PkTime t, const QStringList &texts)
 }
 
 // A virtual device with a clock that stands still, on the in-process bus.
-struct BalanceSim {
-    SimLink link;
-    std::shared_ptr<sim::VirtualDevice> device;
-
-    explicit BalanceSim(Profile profile = Profile::Elvor29) : link(profile)
-    {
-        device = std::make_shared<sim::VirtualDevice>(0, profile, kNow);
-        link.bus->addDevice(device);
-        link.open();
-    }
+struct BalanceSim : StoppedClockDevice {
+    explicit BalanceSim(Profile profile = Profile::Elvor29) : StoppedClockDevice(profile, kNow) {}
     void setLayout(const QList<quint32> &values)
     {
         QByteArray b;

@@ -1,4 +1,4 @@
-#include "support/SimLink.h"
+#include "support/StoppedClockDevice.h"
 #include "support/WindowTest.h"
 
 #include "app/ui/TDPanel.h"
@@ -31,15 +31,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 14), QTime(10, 37, 12));
 
-struct PanelSim {
-    SimLink link;
-    std::shared_ptr<sim::VirtualDevice> device;
-    explicit PanelSim(Profile profile = Profile::Elvor29) : link(profile)
-    {
-        device = std::make_shared<sim::VirtualDevice>(0, profile, kNow);
-        link.bus->addDevice(device);
-        link.open();
-    }
+struct PanelSim : StoppedClockDevice {
+    explicit PanelSim(Profile profile = Profile::Elvor29) : StoppedClockDevice(profile, kNow) {}
 };
 
 QString headerText(const QTableWidget *g, int c)

@@ -1,4 +1,4 @@
-#include "support/SimLink.h"
+#include "support/StoppedClockDevice.h"
 #include "support/WindowTest.h"
 
 #include "archive/ui/BalanceBarChart.h"
@@ -26,15 +26,8 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 14), QTime(10, 37, 12));
 
-struct BalanceWindowSim {
-    SimLink link;
-    std::shared_ptr<sim::VirtualDevice> device;
-    explicit BalanceWindowSim(Profile profile = Profile::Elvor29) : link(profile)
-    {
-        device = std::make_shared<sim::VirtualDevice>(0, profile, kNow);
-        link.bus->addDevice(device);
-        link.open();
-    }
+struct BalanceWindowSim : StoppedClockDevice {
+    explicit BalanceWindowSim(Profile profile = Profile::Elvor29) : StoppedClockDevice(profile, kNow) {}
     void setLayout(const QList<quint32> &values)
     {
         QByteArray b;
