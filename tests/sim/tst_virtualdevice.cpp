@@ -15,7 +15,7 @@ constexpr quint8 Station = 5;
 constexpr quint32 StreamBit = 0x80000000u;
 constexpr quint32 ConfirmBit = 0x02000000u;
 // A command code the content leaves alone in these tests; objects are defined per test.
-constexpr quint8 TestCode = 23;   // a command the virtual device holds no objects of
+constexpr quint8 TestCode = 20;   // a command the virtual device holds no objects of
 
 Answer ask(VirtualDevice &dev, const QByteArray &frame)
 {
