@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace elvor {
 
@@ -18,6 +20,16 @@ inline QByteArray makeImage(qsizetype size, char family, char variant = ' ', qui
         b[191] = char(optionByte);
     }
     return b;
+}
+
+// Writes bytes as the file `name` in dir and gives its path.
+inline QString writeImage(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", name);
+    return path;
 }
 
 } // namespace elvor

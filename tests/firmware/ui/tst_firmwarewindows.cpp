@@ -23,15 +23,6 @@ using namespace elvor;
 
 namespace {
 
-QString writeImage(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(QLatin1String(name));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", name);
-    return path;
-}
-
 QString cell(const QTableWidget *g, int row, int column)
 {
     const QTableWidgetItem *i = g->item(row, column);
