@@ -9,19 +9,19 @@
 namespace elvor {
 
 // Runs read(format) and, while the device answers that it has no such format (return code 16 or
-// 17), runs it again with the next smaller format; at format 0 the refusal passes on like any
-// other error. `format` ends as the format that worked. The sums and the balance records share
-// this rule.
+// 17), runs it again with the next smaller format; at format `lowest` the refusal passes on like
+// any other error. `format` ends as the format that worked. The sums, the balance records and the
+// value cache (which wants floats, so stops at format 1) share this rule.
 template <class Read>
-auto withSumFormatFallback(int &format, Read &&read) -> decltype(read(0))
+auto withSumFormatFallback(int &format, Read &&read, int lowest = 0) -> decltype(read(0))
 {
-    format = std::clamp(format, 0, SumFormatCount - 1);
+    format = std::clamp(format, lowest, SumFormatCount - 1);
     for (;;) {
         try {
             return read(format);
         } catch (const DeviceError &e) {
             const bool missingFormat = e.returnCode() == RcNotPresent || e.returnCode() == RcSumsNotPresent;
-            if (!missingFormat || format == 0)
+            if (!missingFormat || format == lowest)
                 throw;
             --format;
         }

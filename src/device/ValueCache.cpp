@@ -1,4 +1,5 @@
 #include "device/ValueCache.h"
+#include "device/SumsReader.h"
 
 #include "link/DeviceCommands.h"
 #include "link/LinkError.h"
@@ -25,17 +26,9 @@ constexpr quint32 StatusWordSubcode = 0x10000000u;
 // format (return codes 16 and 17); values are decoded in the width that answered.
 SumReading readFloatSums(DeviceCommands &commands, quint8 code, int &format)
 {
-    for (int f = 3;; --f) {
-        try {
-            SumReading r = decodeSumValues(commands.readBlock(code, sumValuesSubcode(f)), f);
-            format = f;
-            return r;
-        } catch (const DeviceError &e) {
-            const bool missing = e.returnCode() == RcNotPresent || e.returnCode() == RcSumsNotPresent;
-            if (!missing || f == 1)
-                throw;
-        }
-    }
+    format = 3;
+    return withSumFormatFallback(
+        format, [&](int f) { return decodeSumValues(commands.readBlock(code, sumValuesSubcode(f)), f); }, 1);
 }
 
 QList<double> toDoubles(const SumReading &r)
