@@ -451,4 +451,30 @@ bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int 
     return grid.size() > rows || widest > columns;
 }
 
+void exportGridToCsv(const QVector<QStringList> &grid, const QString &path, char separator, int codePage)
+{
+    AtomicOutput out(path);
+    for (const QStringList &row : grid) {
+        for (const QString &text : row) {
+            const QByteArray bytes = encodeFor(text, codePage);
+            // Room for every byte doubled, two quotes and the separator.
+            char *cell = out.tail(size_t(bytes.size()) * 2 + 3);
+            if (!bytes.isEmpty())
+                std::memcpy(cell, bytes.constData(), size_t(bytes.size()));
+            out.grew(finishCsvCell(cell, size_t(bytes.size()), separator, CsvCell::Name));
+        }
+        out.append("\r\n", 2);
+        out.maybeFlush();
+    }
+    out.commit();
+}
+
+void exportGrid(const QVector<QStringList> &grid, const QString &path, char separator, int codePage)
+{
+    if (path.endsWith(u".xls", Qt::CaseInsensitive))
+        exportGridToXls(grid, path, codePage);
+    else
+        exportGridToCsv(grid, path, separator, codePage);
+}
+
 } // namespace elvor

@@ -49,4 +49,12 @@ ExportResult exportTable(const DbfTable &table, const QString &path, char separa
 // without a code page record. Returns whether rows or columns were left out.
 bool exportGridToXls(const QVector<QStringList> &grid, const QString &path, int codePage = 1250);
 
+// A grid of texts as CSV in the same form as a table: each text followed by the separator,
+// lines ending in CR LF, a text holding the separator, a quote or a line break quoted. The texts
+// are written as they stand (no decimal comma becomes a point). Written atomically.
+void exportGridToCsv(const QVector<QStringList> &grid, const QString &path, char separator, int codePage = 1250);
+
+// CSV, or XLS when the name ends in ".xls" in any letter case.
+void exportGrid(const QVector<QStringList> &grid, const QString &path, char separator, int codePage = 1250);
+
 } // namespace elvor

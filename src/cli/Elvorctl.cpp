@@ -64,6 +64,7 @@ const char kUsage[] =
     "          | firmware FILE [--option NAME ...] [--yes] [--force] | firmware FILE --check\n"
     "          | raw mbus|mbusplus HEXBYTES [--no-reply]\n"
     "          | broadcast-time [now|'D.M.YYYY H:MM:SS'] --password P | diag [--reset]\n"
+    "          | diag stack | diag events [--csv FILE [--separator ';'|','|tab]] [--xls FILE]\n"
     "          | archive config | catalogue [--mode archive|collect] | values ITEM...\n"
     "          | archive read --block K|all --dir DIR [--period all|day|week|month|year|custom]\n"
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"

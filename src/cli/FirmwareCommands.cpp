@@ -1,5 +1,6 @@
 #include "cli/FirmwareCommands.h"
 
+#include "archive/TableExport.h"
 #include "device/BroadcastClock.h"
 #include "device/Diagnostics.h"
 #include "firmware/FirmwareUpload.h"
@@ -203,10 +204,71 @@ int broadcastTimeCommand(Session &session, const QStringList &args, QTextStream 
     return ExitOk;
 }
 
+namespace {
+
+int diagStack(Session &session, QTextStream &out)
+{
+    session.open();
+    Diagnostics diag(session.commands());
+    for (const DiagnosticStackRow &r : diag.readStack())
+        out << r.address << '\t' << r.hex << '\t' << r.ascii << (r.marked ? "\t*" : "") << '\n';
+    return ExitOk;
+}
+
+int diagEvents(Session &session, const CommandArgs &a, QTextStream &out)
+{
+    const std::optional<QString> csv = a.value(QStringLiteral("--csv"));
+    const std::optional<QString> xls = a.value(QStringLiteral("--xls"));
+    const std::optional<QString> separator = a.value(QStringLiteral("--separator"));
+    if (csv && xls)
+        throw UsageError(QStringLiteral("give either --csv or --xls"));
+    int separatorIndex = 0;
+    if (separator) {
+        const QStringList names{QStringLiteral(";"), QStringLiteral(","), QStringLiteral("tab")};
+        separatorIndex = int(names.indexOf(*separator));
+        if (separatorIndex < 0 || !csv)
+            throw UsageError(QStringLiteral("--separator is ';', ',' or tab, and only with --csv"));
+    }
+    session.open();
+    Diagnostics diag(session.commands());
+    const Diagnostics::Names names = diag.readNames();
+    const QList<Diagnostics::EventRow> rows = diag.readEvents(names);
+    if (csv)
+        exportGridToCsv(Diagnostics::eventGrid(rows), *csv, csvSeparator(separatorIndex));
+    else if (xls)
+        exportGridToXls(Diagnostics::eventGrid(rows), *xls);
+    if (csv || xls) {
+        out << "events=" << rows.size() << '\n';
+        return ExitOk;
+    }
+    for (const Diagnostics::EventRow &r : rows)
+        out << r.time << '\t' << r.event << '\n';
+    return ExitOk;
+}
+
+} // namespace
+
 int diagCommand(Session &session, const QStringList &args, QTextStream &out)
 {
-    const CommandArgs a(args, {}, {QStringLiteral("--reset")});
-    a.requirePositional(0, QStringLiteral("diag [--reset]"));
+    const QString usage = QStringLiteral("diag [--reset] | diag stack | diag events [--csv FILE [--separator ';'|','|tab] | --xls FILE]");
+    const CommandArgs a(args, {QStringLiteral("--csv"), QStringLiteral("--xls"), QStringLiteral("--separator")},
+                        {QStringLiteral("--reset")});
+    if (!a.positional().isEmpty()) {
+        const QString page = a.positional().first();
+        a.requirePositional(1, usage);
+        if (a.flag(QStringLiteral("--reset")))
+            throw UsageError(usage);
+        if (page == QLatin1String("stack")) {
+            if (a.value(QStringLiteral("--csv")) || a.value(QStringLiteral("--xls")) || a.value(QStringLiteral("--separator")))
+                throw UsageError(usage);
+            return diagStack(session, out);
+        }
+        if (page == QLatin1String("events"))
+            return diagEvents(session, a, out);
+        throw UsageError(usage);
+    }
+    if (a.value(QStringLiteral("--csv")) || a.value(QStringLiteral("--xls")) || a.value(QStringLiteral("--separator")))
+        throw UsageError(usage);
     session.open();
     Diagnostics diag(session.commands());
     if (a.flag(QStringLiteral("--reset")))

@@ -1,10 +1,20 @@
 #include "device/Diagnostics.h"
 
+#include "base/TextRegistry.h"
 #include "device/DeviceClock.h"
 #include "device/TextObjectReader.h"
 #include "link/DeviceCommands.h"
 
 namespace elvor {
+
+namespace {
+
+const TextRegistration kTexts{
+    {"TestDiag", "SloupecCas", "Čas"},
+    {"TestDiag", "SloupecUdalost", "Událost"},
+};
+
+} // namespace
 
 Diagnostics::Names Diagnostics::readNames()
 {
@@ -42,6 +52,33 @@ Diagnostics::Snapshot Diagnostics::refresh(const Names &names)
     for (qsizetype b = 0; b < names.stopCauses.size(); ++b)
         s.stopped.append(s.status.stopped(int(b)));
     return s;
+}
+
+QList<DiagnosticStackRow> Diagnostics::readStack()
+{
+    return DiagnosticStack::rows(commands_.readStreamProgress(XDiagnostic, StackSubcode, DiagnosticStack::Bytes));
+}
+
+QList<Diagnostics::EventRow> Diagnostics::readEvents(const Names &names)
+{
+    const QByteArray records = commands_.readRequest(XDiagnostic, EventSubcode, 0, EventLogRecords - 1, EventLogRecords);
+    QList<EventRow> rows;
+    for (const DiagnosticEvent &e : decodeDiagnosticEventLog(records)) {
+        const QString name = e.index < names.events.size() ? names.events.at(e.index)
+                                                           : QStringLiteral("? %1").arg(e.index);
+        rows.append({PkTimeToText(e.time), name});
+    }
+    return rows;
+}
+
+QVector<QStringList> Diagnostics::eventGrid(const QList<EventRow> &rows)
+{
+    QVector<QStringList> grid;
+    grid.append({registeredText(QStringLiteral("TestDiag"), QStringLiteral("SloupecCas")),
+                 registeredText(QStringLiteral("TestDiag"), QStringLiteral("SloupecUdalost"))});
+    for (const EventRow &r : rows)
+        grid.append({r.time, r.event});
+    return grid;
 }
 
 void Diagnostics::reset()

@@ -3,6 +3,7 @@
 #include "model/DiagnosticRecords.h"
 
 #include <QStringList>
+#include <QVector>
 
 namespace elvor {
 
@@ -18,6 +19,9 @@ public:
     static constexpr quint32 EventSubcode = 0x30000000u;
     static constexpr quint32 StopCauseSubcode = 0x40000000u;
     static constexpr quint32 ErrorNamesSubcode = 0x40000000u;   // of command 13
+    static constexpr quint32 StackSubcode = 0x03000000u;
+    // The log is asked for from its first to at most this many records.
+    static constexpr qint32 EventLogRecords = 4096;
 
     struct Names {
         QStringList counters;
@@ -46,6 +50,19 @@ public:
     // Counters, status, errors (read whole, so that 32 messages of 8 bytes each fit), the clock.
     // A counter row without a name, or a name without a counter, is shown as far as both go.
     Snapshot refresh(const Names &names);
+    // One line of the event log page: the time as text and the event's name (an index the device
+    // lists no name for is shown as "?" and the index).
+    struct EventRow {
+        QString time;
+        QString event;
+    };
+    // The stack and registers dump (the rows the page shows); link and device errors pass on.
+    QList<DiagnosticStackRow> readStack();
+    // The whole event log; a transfer that ends inside a record throws InputError.
+    QList<EventRow> readEvents(const Names &names);
+    // The page as a grid for the CSV and XLS export: a heading row, then one row per event.
+    static QVector<QStringList> eventGrid(const QList<EventRow> &rows);
+
     // Clears the diagnostics (the device accepts it only with its service jumper set).
     void reset();
 

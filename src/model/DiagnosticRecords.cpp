@@ -68,4 +68,28 @@ QList<DiagnosticEvent> decodeDiagnosticEvents(const QByteArray &records)
     return out;
 }
 
+QList<DiagnosticEvent> decodeDiagnosticEventLog(const QByteArray &records)
+{
+    if (records.size() % 5 != 0)
+        throw InputError(registeredText(QStringLiteral("LangStr"), QStringLiteral("NeocekavanaDelkaDiagnostiky")));
+    return decodeDiagnosticEvents(records);
+}
+
+QList<DiagnosticStackRow> DiagnosticStack::rows(const QByteArray &dump)
+{
+    QList<DiagnosticStackRow> out;
+    for (int r = FirstRow; r <= LastRow && qsizetype(r) * RowBytes < dump.size(); ++r) {
+        const QByteArray bytes = dump.mid(qsizetype(r) * RowBytes, RowBytes);
+        DiagnosticStackRow row;
+        row.row = r;
+        row.address = QStringLiteral("%1").arg(r * RowBytes, 4, 16, QLatin1Char('0')).toUpper();
+        row.hex = QString::fromLatin1(bytes.toHex(' ')).toUpper();
+        for (char c : bytes)
+            row.ascii.append(c >= 0x20 && c < 0x7F ? QLatin1Char(c) : QLatin1Char('.'));
+        row.marked = r == MarkedRow;
+        out.append(row);
+    }
+    return out;
+}
+
 } // namespace elvor

@@ -51,5 +51,28 @@ struct DiagnosticEvent {
     int index = 0;
 };
 QList<DiagnosticEvent> decodeDiagnosticEvents(const QByteArray &records);
+// The same for a whole log as read: a length that is no multiple of 5 is a transfer that ended
+// inside a record and throws InputError ("Přijata neočekávana délka dat") rather than showing a
+// log whose last event would be made up of whatever arrived.
+QList<DiagnosticEvent> decodeDiagnosticEventLog(const QByteArray &records);
+
+// The dump of the device's stack and registers, 16 bytes a row. The page shows rows 10 to 32
+// (the part holding the stack and the saved registers), row 16 marked; a shorter dump shows the
+// rows it has, the last one perhaps partly.
+struct DiagnosticStackRow {
+    int row = 0;
+    QString address;   // offset of the row's first byte, four hexadecimal digits
+    QString hex;       // the bytes as two hexadecimal digits each, separated by blanks
+    QString ascii;     // printable ASCII as it is, anything else as "."
+    bool marked = false;
+};
+struct DiagnosticStack {
+    static constexpr int RowBytes = 16;
+    static constexpr int FirstRow = 10;
+    static constexpr int LastRow = 32;
+    static constexpr int MarkedRow = 16;
+    static constexpr int Bytes = (LastRow + 1) * RowBytes;
+    static QList<DiagnosticStackRow> rows(const QByteArray &dump);
+};
 
 } // namespace elvor

@@ -305,6 +305,80 @@ private Q_SLOTS:
         QCOMPARE(row1.at(1).toArray().at(1).toString(), QString(255, u'x'));
     }
 
+    void gridCsvKeepsColumnsWhateverTheTexts_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<char>("separator");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain, semicolon") << QStringList{QStringLiteral("13.12.2026 10:00:00"), QStringLiteral("Zapnutí")} << ';'
+                                          << QByteArray("13.12.2026 10:00:00;Zapn\xFDt\xED;\r\n");
+        QTest::newRow("comma stays a comma") << QStringList{QStringLiteral("1,5"), QStringLiteral("a")} << ';'
+                                             << QByteArray("1,5;a;\r\n");
+        QTest::newRow("the separator inside is quoted") << QStringList{QStringLiteral("1,5"), QStringLiteral("a")} << ','
+                                                        << QByteArray("\"1,5\",a,\r\n");
+        QTest::newRow("quotes doubled") << QStringList{QStringLiteral("say \"x\"")} << '\t'
+                                        << QByteArray("\"say \"\"x\"\"\"\t\r\n");
+        QTest::newRow("line break quoted") << QStringList{QStringLiteral("a\r\nb"), QString()} << ';'
+                                           << QByteArray("\"a\r\nb\";;\r\n");
+    }
+    void gridCsvKeepsColumnsWhateverTheTexts()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(char, separator);
+        QFETCH(QByteArray, line);
+        const QString csv = dir_.filePath(QStringLiteral("grid.csv"));
+        exportGridToCsv({{QStringLiteral("Čas"), QStringLiteral("Událost")}, cells}, csv, separator);
+        const QByteArray header = QByteArray("\xC8") + "as" + separator + "Ud\xE1lost" + separator + "\r\n";
+        QCOMPARE(readFile(csv), header + line);
+    }
+
+    void gridExportChoosesTheFormByTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("worksheet");
+        QTest::newRow("xls") << QStringLiteral("log.xls") << true;
+        QTest::newRow("XLS in capitals") << QStringLiteral("LOG.XLS") << true;
+        QTest::newRow("csv") << QStringLiteral("log.csv") << false;
+        QTest::newRow("no extension") << QStringLiteral("log") << false;
+    }
+    void gridExportChoosesTheFormByTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, worksheet);
+        const QString path = dir_.filePath(name);
+        exportGrid({{QStringLiteral("a"), QStringLiteral("b")}}, path, ';');
+        // A BIFF stream starts with its BOF record.
+        QCOMPARE(readFile(path).startsWith(QByteArray::fromHex("0908")), worksheet);
+    }
+
+    void failedGridExportKeepsTheOldFile()
+    {
+        QVERIFY_THROWS_EXCEPTION(TableError, exportGridToCsv({{QStringLiteral("a")}}, dir_.filePath(QStringLiteral("no/dir/x.csv")), ';'));
+        const QString csv = dir_.filePath(QStringLiteral("keep-grid.csv"));
+        QFile old(csv);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const qsizetype filesBefore = QDir(dir_.path()).entryList(QDir::Files).size();
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 40;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        bool threw = false;
+        try {
+            exportGridToCsv({{QString(100, u'x')}, {QString(100, u'y')}}, csv, ';');
+        } catch (const TableError &) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(threw);
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), filesBefore);
+        QCOMPARE(readFile(csv), QByteArray("old"));
+    }
+
     void separatorIndexes()
     {
         QCOMPARE(csvSeparator(0), ';');

@@ -3,6 +3,7 @@
 #include "device/Diagnostics.h"
 #include "model/Bytes.h"
 #include "sim/DeviceTime.h"
+#include "sim/FaultPlan.h"
 #include "support/SimLink.h"
 
 #include <QTest>
@@ -187,6 +188,133 @@ private Q_SLOTS:
         QCOMPARE(s.device().diagnostics().resets, 1);
         const Diagnostics::Snapshot snap = d.refresh(d.readNames());
         QCOMPARE(snap.rows.first().count, QStringLiteral("0"));
+    }
+
+    void stackRowsFromTheDump_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("lastRowBytes");
+        QTest::newRow("full dump: rows 10 to 32") << 33 * 16 << 23 << 16;
+        QTest::newRow("longer dump: still only to row 32") << 64 * 16 << 23 << 16;
+        QTest::newRow("ends inside row 12") << 12 * 16 + 5 << 3 << 5;
+        QTest::newRow("ends before row 10") << 10 * 16 << 0 << 0;
+        QTest::newRow("empty") << 0 << 0 << 0;
+    }
+    void stackRowsFromTheDump()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, rows);
+        QFETCH(int, lastRowBytes);
+        QByteArray dump;
+        for (int i = 0; i < bytes; ++i)
+            dump.append(char(i / 16));   // every byte names its row
+        const QList<DiagnosticStackRow> got = DiagnosticStack::rows(dump);
+        QCOMPARE(got.size(), rows);
+        for (int i = 0; i < got.size(); ++i) {
+            const DiagnosticStackRow &r = got.at(i);
+            QCOMPARE(r.row, 10 + i);
+            QCOMPARE(r.address, QStringLiteral("%1").arg(r.row * 16, 4, 16, QLatin1Char('0')).toUpper());
+            QCOMPARE(r.hex.left(2), QStringLiteral("%1").arg(r.row, 2, 16, QLatin1Char('0')).toUpper());
+            QCOMPARE(r.marked, r.row == 16);
+        }
+        if (rows) {
+            QCOMPARE(got.last().ascii.size(), lastRowBytes);
+            QCOMPARE(got.last().hex.split(u' ').size(), lastRowBytes);
+        }
+    }
+
+    void stackAsciiColumn()
+    {
+        QByteArray dump(10 * 16, '\0');
+        dump += QByteArray("AB\x7F\x1F z~\x80\xFF") + QByteArray(8, '0');
+        const QList<DiagnosticStackRow> got = DiagnosticStack::rows(dump);
+        QCOMPARE(got.first().ascii, QStringLiteral("AB.. z~..00000000"));
+        QCOMPARE(got.first().hex.left(23), QStringLiteral("41 42 7F 1F 20 7A 7E 80"));
+    }
+
+    void stackFromTheDevice()
+    {
+        SimLink s;
+        s.bus->addDevice(0);
+        s.device().diagnostics().stack = QByteArray(33 * 16, 'z');
+        s.device().diagnostics().stack.replace(16 * 16, 4, "REGS");
+        s.open();
+        Diagnostics d(s.commands);
+        const QList<DiagnosticStackRow> rows = d.readStack();
+        QCOMPARE(rows.size(), 23);
+        QCOMPARE(rows.at(6).row, 16);
+        QVERIFY(rows.at(6).marked);
+        QVERIFY(rows.at(6).ascii.startsWith(QStringLiteral("REGS")));
+    }
+
+    // The dump takes several answers: a device that falls silent after the first fails the read.
+    void stackReadThatFallsSilentFails()
+    {
+        SimLink s;
+        s.bus->addDevice(0);
+        s.open();
+        s.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence#2-99")));
+        Diagnostics d(s.commands);
+        QVERIFY_THROWS_EXCEPTION(LinkError, d.readStack());
+    }
+
+    void eventLogNamesItsEvents_data()
+    {
+        QTest::addColumn<int>("events");
+        QTest::newRow("none") << 0;
+        QTest::newRow("a few") << 5;
+        // 120 records of 5 bytes take three answers.
+        QTest::newRow("more than one answer holds") << 120;
+    }
+    void eventLogNamesItsEvents()
+    {
+        QFETCH(int, events);
+        SimLink s;
+        s.bus->addDevice(0);
+        auto &diag = s.device().diagnostics();
+        diag.events.clear();
+        for (int i = 0; i < events; ++i)
+            diag.events.append({packPkTime(2026, 1, 1 + i % 28, 1, 2, 3), quint8(i % 5)});   // index 4 has no name
+        s.open();
+        Diagnostics d(s.commands);
+        const Diagnostics::Names names = d.readNames();
+        QCOMPARE(names.events.size(), 4);
+        const QList<Diagnostics::EventRow> rows = d.readEvents(names);
+        QCOMPARE(rows.size(), events);
+        for (int i = 0; i < events; ++i) {
+            QCOMPARE(rows.at(i).time, PkTimeToText(packPkTime(2026, 1, 1 + i % 28, 1, 2, 3)));
+            QCOMPARE(rows.at(i).event, i % 5 < 4 ? names.events.at(i % 5) : QStringLiteral("? 4"));
+        }
+        // Asked from the first record to the last the log can hold.
+        QCOMPARE(diag.lastEventFrom, 0);
+        QCOMPARE(diag.lastEventTo, 4095);
+    }
+
+    void eventLogEndingInsideARecordIsRefused_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::newRow("one byte short") << 1;
+        QTest::newRow("four bytes short") << 4;
+    }
+    void eventLogEndingInsideARecordIsRefused()
+    {
+        QFETCH(int, cut);
+        SimLink s;
+        s.bus->addDevice(0);
+        s.device().diagnostics().eventLogCut = cut;
+        s.open();
+        Diagnostics d(s.commands);
+        const Diagnostics::Names names = d.readNames();
+        QVERIFY_THROWS_EXCEPTION(InputError, d.readEvents(names));
+    }
+
+    void eventGridHasAHeadingRow()
+    {
+        const QVector<QStringList> g = Diagnostics::eventGrid({{QStringLiteral("1.1.2026 0:00:00"), QStringLiteral("Zapnutí")}});
+        QCOMPARE(g.size(), 2);
+        QCOMPARE(g.first(), (QStringList{QStringLiteral("Čas"), QStringLiteral("Událost")}));
+        QCOMPARE(g.last().last(), QStringLiteral("Zapnutí"));
     }
 
     void broadcastSetsTheClockAndRestoresTheAddress()

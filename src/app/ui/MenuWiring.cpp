@@ -298,6 +298,7 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
     window.setMenuHandler(QStringLiteral("Diagnostika"), [&window, &context] {
         TTestDiag dialog(context.settings, context.commands, &window);
+        dialog.setFactoryPages(window.factoryFunctionsShown());
         execLoaded(dialog);
     });
     // The board-test logging windows of the "Měření" menu.

@@ -49,6 +49,9 @@ public:
     // What a click on the item does: its handler, with any failure shown in an error box.
     void triggerMenu(const QString &objectName);
 
+    // Whether the factory functions are shown ("-servis").
+    bool factoryFunctionsShown() const { return options_.servis; }
+
     // Non-modal device views: owned by the main window, deleted when the user closes them.
     void showView(QWidget *view);
 

@@ -18,6 +18,7 @@ constexpr quint32 StatusSubcode = 0x00000000u;
 constexpr quint32 ErrorRecordSubcode = 0x10000000u;
 constexpr quint32 CounterSubcode = 0x20000000u;
 constexpr quint32 EventSubcode = 0x30000000u;
+constexpr quint32 StackSubcode = 0x03000000u;
 constexpr quint32 StopCauseSubcode = 0x40000000u;
 constexpr quint32 ErrorNamesSubcode = 0x40000000u;
 constexpr int EventRecord = 5;
@@ -92,15 +93,26 @@ std::shared_ptr<DiagnosticState> installDiagnosticObjects(ObjectStore &store, Pr
         if (a.stream)
             return textBytes(*s, p->eventNames);
         const qsizetype count = p->events.size();
-        qsizetype from = a.params.size() >= 4 ? qint32(content::getU32(a.params, 0)) : 0;
-        qsizetype to = a.params.size() >= 8 ? qint32(content::getU32(a.params, 4)) : count - 1;
+        p->lastEventFrom = a.params.size() >= 4 ? qint32(content::getU32(a.params, 0)) : -1;
+        p->lastEventTo = a.params.size() >= 8 ? qint32(content::getU32(a.params, 4)) : -1;
+        qsizetype from = a.params.size() >= 4 ? p->lastEventFrom : 0;
+        qsizetype to = a.params.size() >= 8 ? p->lastEventTo : count - 1;
         from = qBound<qsizetype>(0, from, count);
         to = qBound<qsizetype>(-1, to, count - 1);
         RecordBuilder r;
         for (qsizetype i = from; i <= to; ++i)
             r.u32(p->events.at(i).time).u8(p->events.at(i).index);
-        return r.take();
+        QByteArray bytes = r.take();
+        if (p->eventLogCut > 0)
+            bytes.chop(qMin<qsizetype>(p->eventLogCut, bytes.size()));
+        return bytes;
     };
+
+    // Stack and registers: 33 rows of 16 bytes; the saved registers in row 16.
+    for (int i = 0; i < 33 * 16; ++i)
+        d.stack.append(char(i < 16 * 16 ? 0xA5 : (i * 7 + 3) & 0xFF));
+    d.stack.replace(16 * 16, 8, QByteArrayLiteral("PC=1234 "));
+    store.define(Diagnostic, StackSubcode).read = [p](const ReadArgs &) { return p->stack; };
 
     // Reset of the diagnostics: only with the service jumper set.
     if (SimObject *status = store.find(Diagnostic, StatusSubcode)) {

@@ -18,6 +18,9 @@ namespace elvor::sim {
 // Foreign behaviour by name:
 // - errorPairs >= 0: the error record has that many pairs whatever the device lists as error
 //   messages (a firmware whose record and names disagree).
+// - eventLogCut > 0: the event log transfer ends that many bytes early, inside its last record.
+//
+// The stack and registers dump (Subcode 0x03000000) is `stack` as it stands, whatever its length.
 struct DiagnosticState {
     struct Counter {
         quint32 count = 0;
@@ -36,6 +39,11 @@ struct DiagnosticState {
     QList<Counter> errors;
     bool serviceJumper = false;
     int errorPairs = -1;
+    int eventLogCut = 0;
+    QByteArray stack;
+    // Parameters 1 and 2 of the last event log request (-1 when not sent).
+    qint32 lastEventFrom = -1;
+    qint32 lastEventTo = -1;
     int resets = 0;
 };
 

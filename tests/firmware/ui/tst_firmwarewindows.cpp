@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,6 +222,82 @@ private Q_SLOTS:
         clickButton(&w, "BVynulovat");
         QCOMPARE(prompter_.messages.size(), 1);
         QCOMPARE(cell(d, 0, 2), QStringLiteral("0"));
+    }
+
+    void diagnosticsFactoryPages_data()
+    {
+        QTest::addColumn<bool>("factory");
+        QTest::newRow("plain start: only the first page") << false;
+        QTest::newRow("factory functions shown") << true;
+    }
+    void diagnosticsFactoryPages()
+    {
+        QFETCH(bool, factory);
+        SimLink s;
+        s.bus->addDevice(0);
+        s.open();
+        Settings settings;
+        TTestDiag w(settings, s.commands);
+        w.setFactoryPages(factory);
+        w.load();
+        auto *pages = child<QTabWidget>(&w, "PageControl1");
+        QCOMPARE(pages->count(), 3);
+        QCOMPARE(pages->isTabVisible(1), factory);
+        QCOMPARE(pages->isTabVisible(2), factory);
+        clickButton(&w, "BPrecist");
+        QCOMPARE(pages->isTabVisible(1), factory);
+        QCOMPARE(pages->isTabVisible(2), factory);
+        QVERIFY(prompter_.messages.isEmpty());
+    }
+
+    void diagnosticsStackAndEventPages()
+    {
+        SimLink s;
+        s.bus->addDevice(0);
+        s.open();
+        Settings settings;
+        TTestDiag w(settings, s.commands);
+        w.setFactoryPages(true);
+        w.load();
+        auto *pages = child<QTabWidget>(&w, "PageControl1");
+        pages->setCurrentIndex(1);   // showing the page reads it
+        const auto *stack = child<QTableWidget>(&w, "SGZasobnik");
+        QCOMPARE(stack->rowCount(), 23);
+        QCOMPARE(cell(stack, 6, 0), QStringLiteral("0100"));
+        QVERIFY(cell(stack, 6, 2).startsWith(QStringLiteral("PC=1234")));
+        QVERIFY(stack->item(6, 1)->background() != stack->item(5, 1)->background());
+
+        pages->setCurrentIndex(2);
+        const auto *log = child<QTableWidget>(&w, "SGLog");
+        const auto &events = s.device().diagnostics().events;
+        QCOMPARE(log->rowCount(), int(events.size()));
+        QCOMPARE(cell(log, 0, 0), PkTimeToText(events.first().time));
+        QCOMPARE(cell(log, 0, 1), s.device().diagnostics().eventNames.at(events.first().index));
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("log.csv"));
+        child<QComboBox>(&w, "CBOddelovac")->setCurrentIndex(2);   // tab
+        prompter_.fileNames << csv;
+        clickButton(&w, "BExport");
+        QVERIFY2(prompter_.messages.isEmpty(), qPrintable(prompter_.messages.join(u'\n')));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), events.size() + 2);   // heading, events, the rest after the last line end
+        QCOMPARE(lines.at(1), PkTimeToText(events.first().time).toLatin1() + "\tZapnut\xED\t\r");
+
+        // A log that fails to read leaves the page and the export as they were.
+        s.device().diagnostics().eventLogCut = 2;
+        clickButton(&w, "BPrecist");
+        QCOMPARE(prompter_.messages.size(), 1);
+        QCOMPARE(log->rowCount(), int(events.size()));
+        const QString xls = dir.filePath(QStringLiteral("log.xls"));
+        prompter_.fileNames << xls;
+        clickButton(&w, "BExport");
+        QVERIFY(QFile::exists(xls));
+        prompter_.fileNames << dir.filePath(QStringLiteral("no/such/folder/log.csv"));
+        clickButton(&w, "BExport");
+        QCOMPARE(prompter_.messages.size(), 2);
     }
 
 private:
