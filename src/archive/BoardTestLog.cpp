@@ -218,4 +218,21 @@ QString BoardTestFile::formatValue(double value, int format)
     return s;
 }
 
+QStringList BoardTestFile::rowTexts(const QString &description, const BoardTestSample &sample, int format)
+{
+    QStringList cells{description, sample.time};
+    for (const QList<double> *part : {&sample.system, &sample.sums, &sample.instant, &sample.userSums})
+        for (double v : *part)
+            cells << formatValue(v, format);
+    return cells;
+}
+
+QStringList BoardTestFile::threeTableRowTexts(const BoardTestSample &sample)
+{
+    QStringList cells{sample.time};
+    for (double v : sample.system.mid(0, BoardTestTables::SystemFields))
+        cells << formatValue(v, 0);
+    return cells;
+}
+
 } // namespace elvor

@@ -84,6 +84,12 @@ public:
     // The format list: "default", "0.0", "0.00", ... up to seventeen decimals.
     static QStringList formatTexts();
     static QString formatValue(double value, int format);
+    // The texts of one row as the table shows them: description, time, then the values of every
+    // listed name in the given format.
+    static QStringList rowTexts(const QString &description, const BoardTestSample &sample, int format);
+    // The same for the three tables' view: the time, then the system variables of Item_0 to
+    // Item_29.
+    static QStringList threeTableRowTexts(const BoardTestSample &sample);
 
 private:
     QString path_;

@@ -3,6 +3,7 @@
 #include "cli/BalanceCommands.h"
 #include "cli/CalibCommands.h"
 #include "cli/ArchiveCommands.h"
+#include "cli/BoardTestCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
 #include "cli/DisplayCommands.h"
@@ -70,6 +71,9 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
+    "          | board-test FILE.dbf --kind three|one [--rows N] [--period 0.5|1|10|60]\n"
+    "            [--description TEXT] [--format 0..17] [--alignment left|right|center] [--hide-all]\n"
+    "            [--show LIST] [--hide LIST]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -105,6 +109,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
+        {QStringLiteral("board-test"), boardTestCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -147,6 +147,69 @@ private Q_SLOTS:
         QCOMPARE(reset.status, 3);
         QVERIFY2(reset.err.contains(QStringLiteral("propojku")), qPrintable(reset.err));
     }
+
+    void diagStack()
+    {
+        const ElvorctlRun r = runElvorctlOnSim({"diag", "stack"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out.size(), 23);
+        QVERIFY(r.out.first().startsWith(QStringLiteral("00A0\t")));
+        QVERIFY(r.out.last().startsWith(QStringLiteral("0200\t")));
+        QStringList marked;
+        for (const QString &l : r.out)
+            if (l.endsWith(QStringLiteral("\t*")))
+                marked << l.left(4);
+        QCOMPARE(marked, QStringList{QStringLiteral("0100")});
+    }
+
+    void diagEvents_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("heading");
+        QTest::newRow("csv, semicolon") << QStringList{"--csv"} << QStringLiteral("log.csv") << QByteArray("\xC8as;Ud\xE1lost;\r\n");
+        QTest::newRow("csv, tab") << QStringList{"--separator", "tab", "--csv"} << QStringLiteral("log.csv")
+                                  << QByteArray("\xC8as\tUd\xE1lost\t\r\n");
+        QTest::newRow("xls") << QStringList{"--xls"} << QStringLiteral("log.xls") << QByteArray::fromHex("0908");
+    }
+    void diagEvents()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, heading);
+        const ElvorctlRun shown = runElvorctlOnSim({"diag", "events"});
+        QVERIFY2(shown.status == 0, qPrintable(shown.err));
+        QCOMPARE(shown.out.size(), 5);
+        QVERIFY(shown.out.first().endsWith(QStringLiteral("\tZapnutí")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        const ElvorctlRun r = runElvorctlOnSim(QStringList{"diag", "events"} + options + QStringList{path});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringList{QStringLiteral("events=5")});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith(heading));
+    }
+
+    void diagUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown page") << QStringList{"diag", "registers"};
+        QTest::newRow("reset with a page") << QStringList{"diag", "stack", "--reset"};
+        QTest::newRow("both files") << QStringList{"diag", "events", "--csv", "a.csv", "--xls", "a.xls"};
+        QTest::newRow("separator without csv") << QStringList{"diag", "events", "--separator", ";"};
+        QTest::newRow("unknown separator") << QStringList{"diag", "events", "--separator", "|", "--csv", "a.csv"};
+        QTest::newRow("export on the main page") << QStringList{"diag", "--csv", "a.csv"};
+        QTest::newRow("export of the stack") << QStringList{"diag", "stack", "--xls", "a.xls"};
+    }
+    void diagUsage()
+    {
+        QFETCH(QStringList, args);
+        const ElvorctlRun r = runElvorctlOnSim(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFile::exists(QStringLiteral("a.csv")) && !QFile::exists(QStringLiteral("a.xls")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFirmwareCommands)

@@ -210,20 +210,8 @@ bool TFBoardTest::takeRow()
 
 void TFBoardTest::showRow(const BoardTestSample &s)
 {
-    QStringList cells;
-    QList<double> values = s.system;
-    if (kind_ == Kind::OneTable) {
-        cells << popis_->text() << s.time;
-        values += s.sums;
-        values += s.instant;
-        values += s.userSums;
-    } else {
-        cells << s.time;
-        values = values.mid(0, BoardTestTables::SystemFields);
-    }
-    const int format = format_ ? format_->currentIndex() : 0;
-    for (double v : values)
-        cells << BoardTestFile::formatValue(v, format);
+    const QStringList cells = kind_ == Kind::OneTable ? BoardTestFile::rowTexts(popis_->text(), s, format_->currentIndex())
+                                                      : BoardTestFile::threeTableRowTexts(s);
     const int row = rows_->rowCount();
     rows_->insertRow(row);
     const Qt::Alignment align = !alignment_ || alignment_->currentIndex() == 0 ? Qt::AlignLeft
