@@ -45,6 +45,8 @@ quint8 AdConfigRecord::modeByte(int i) const { return readU8(bytes_, at(i, 3)); 
 void AdConfigRecord::setModeByte(int i, quint8 v) { writeU8(bytes_, at(i, 3), v); }
 quint32 AdConfigRecord::zeroScale(int i) const { return readU32(bytes_, at(i, 4)); }
 quint32 AdConfigRecord::fullScale(int i) const { return readU32(bytes_, at(i, 8)); }
+void AdConfigRecord::setZeroScale(int i, quint32 v) { writeU32(bytes_, at(i, 4), v); }
+void AdConfigRecord::setFullScale(int i, quint32 v) { writeU32(bytes_, at(i, 8), v); }
 float AdConfigRecord::offset(int i) const { return readF32(bytes_, at(i, 12)); }
 void AdConfigRecord::setOffset(int i, float v) { writeF32(bytes_, at(i, 12), v); }
 float AdConfigRecord::gain(int i) const { return readF32(bytes_, at(i, 16)); }

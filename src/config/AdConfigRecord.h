@@ -40,6 +40,8 @@ public:
     void setModeByte(int i, quint8 v);
     quint32 zeroScale(int i) const;
     quint32 fullScale(int i) const;
+    void setZeroScale(int i, quint32 v);
+    void setFullScale(int i, quint32 v);
     float offset(int i) const;
     void setOffset(int i, float v);
     float gain(int i) const;

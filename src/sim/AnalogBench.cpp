@@ -24,6 +24,13 @@ float floatAt(const QByteArray &b, qsizetype at)
     return f;
 }
 
+void appendU32le(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
 void appendFloat(QByteArray &out, float v)
 {
     quint32 bits;
@@ -114,8 +121,78 @@ double AnalogBench::measured(const ObjectStore &store, int input) const
     return fraction * floatAt(record, at + 16) + floatAt(record, at + 12);
 }
 
+QList<AnalogBench::ConverterRun> AnalogBench::converterRuns() const
+{
+    std::lock_guard lock(mutex_);
+    return runs_;
+}
+
+int AnalogBench::displayFlashes() const
+{
+    std::lock_guard lock(mutex_);
+    return displayFlashes_;
+}
+
+void AnalogBench::setKeepsCommandBits(bool on)
+{
+    std::lock_guard lock(mutex_);
+    keepsCommandBits_ = on;
+}
+
+quint32 AnalogBench::systemZero(int input) const
+{
+    if (input >= inputCount())
+        return selfZero(input) - 0x10000u;
+    return 0x7F0000u + (quint32(std::lround(std::abs(source(input)) * 16)) & 0xFFFFu);
+}
+
+quint32 AnalogBench::systemFull(int input) const
+{
+    if (input >= inputCount())
+        return selfZero(input) - 0x10000u;
+    return 0x5B0000u + (quint32(std::lround(std::abs(source(input)) * 16)) & 0xFFFFu);
+}
+
+void AnalogBench::runConverterCommands(QByteArray &record)
+{
+    const int inputs = int((record.size() - 4) / 20);
+    for (int i = 0; i < inputs; ++i) {
+        const qsizetype at = 4 + 20 * qsizetype(i);
+        const quint8 mode = quint8(record.at(at + 3));
+        const quint8 command = mode & 0xE0u;
+        if (!command)
+            continue;
+        const bool zeroToo = command == 0x20 || command == 0x40 || command == 0x80 || command == 0xA0 || command == 0xC0;
+        const bool fullToo = command == 0x20 || command == 0x60 || command == 0xA0 || command == 0xE0;
+        const bool system = command == 0x40 || command == 0x60 || command == 0x80;
+        QByteArray reg;
+        if (zeroToo) {
+            appendU32le(reg, system ? systemZero(i) : selfZero(i));
+            record.replace(at + 4, 4, reg);
+            reg.clear();
+        }
+        if (fullToo) {
+            appendU32le(reg, system ? systemFull(i) : selfFull(i));
+            record.replace(at + 8, 4, reg);
+        }
+        std::lock_guard lock(mutex_);
+        runs_.append({i, command});
+        if (!keepsCommandBits_)
+            record[at + 3] = char(mode & ~0xE0u);
+    }
+}
+
 void AnalogBench::install(ObjectStore &store)
 {
+    // The converters act on what the configuration record is written with.
+    if (SimObject *config = store.find(0, 0); config && config->write) {
+        const WriteHandler store0 = config->write;
+        config->write = [this, config, store0](const WriteArgs &w) {
+            store0(w);
+            runConverterCommands(config->bytes);
+        };
+    }
+
     // Names: the A/D inputs first, then the system variables already there.
     QStringList names;
     for (int i = 0; i < inputCount(); ++i)
@@ -134,6 +211,13 @@ void AnalogBench::install(ObjectStore &store)
         if (args.stream)
             return system;   // the text form: hints, as before
         QByteArray out = system.left(4);
+        {
+            const QByteArray record = s->bytes(0, 0);
+            if (!record.isEmpty() && (quint8(record.at(0)) & 1u)) {
+                std::lock_guard lock(mutex_);
+                ++displayFlashes_;
+            }
+        }
         for (int i = 0; i < inputCount(); ++i)
             appendFloat(out, float(measured(*s, i)));
         out += system.mid(4);

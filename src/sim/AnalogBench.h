@@ -41,6 +41,27 @@ public:
     std::optional<std::vector<float>> simulated() const;
     QList<QByteArray> simulationWrites() const;
 
+    // The converters behind the A/D configuration record (command 0, Subcode 0). A record
+    // written with a calibration command in bits 5 to 7 of an input's mode byte makes that
+    // input's converter calibrate: the zero-scale and full-scale registers the command
+    // concerns take what the converter measured (self-calibrations its internal references,
+    // system calibrations the input), and the converter returns to normal mode, so the command
+    // bits read back as 0 unless `keepsCommandBits` (a foreign firmware that stores the byte as
+    // sent). The record is otherwise stored as sent. While bit 0 of byte 0 is set, the display
+    // flashes on each conversion the PC reads.
+    struct ConverterRun {
+        int input = 0;
+        quint8 command = 0;
+    };
+    QList<ConverterRun> converterRuns() const;
+    int displayFlashes() const;
+    void setKeepsCommandBits(bool on);
+    // The register values each kind of calibration gives input i.
+    static quint32 selfZero(int input) { return 0x800000u + quint32(input); }
+    static quint32 selfFull(int input) { return 0x5A0000u + quint32(input); }
+    quint32 systemZero(int input) const;
+    quint32 systemFull(int input) const;
+
     // Defines the objects in the device's store (after the view objects).
     void install(ObjectStore &store);
 
@@ -57,7 +78,12 @@ private:
     Profile profile_;
     mutable std::mutex mutex_;
     std::vector<Input> inputs_;
+    void runConverterCommands(QByteArray &record);
+
     std::optional<std::vector<float>> simulated_;
+    QList<ConverterRun> runs_;
+    int displayFlashes_ = 0;
+    bool keepsCommandBits_ = false;
     QList<QByteArray> simulationWrites_;
 };
 
