@@ -23,6 +23,7 @@ public:
     AdCalibrationLogic(DeviceCommands &commands, Settings &settings, AdBoardInfo board);
 
     AdBoard board() const { return board_.board; }
+    DeviceCommands &commands() { return commands_; }
     const Settings &settings() const { return settings_; }
     int inputs() const { return board_.inputs; }
 

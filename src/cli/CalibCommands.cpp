@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Locale.h"
 #include "calib/AdDevice.h"
+#include "calib/AdLaboratory.h"
 #include "calib/AdSimulation.h"
 #include "calib/DaCalibration.h"
 #include "link/CalibratorLink.h"
@@ -11,6 +12,9 @@
 #include "sim/PtyServer.h"
 #include "sim/VirtualCalibrator.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <csignal>
 
 namespace elvor::cli {
@@ -153,8 +157,148 @@ int calibratorCommand(Session &session, const QStringList &args, QTextStream &ou
     throw UsageError(kCalibratorUsage);
 }
 
+namespace {
+
+const QString kLabUsage = QStringLiteral(
+    "ad lab show | ad lab set NAME=VALUE ... | ad lab calibrate MODE --input 1|2|3\n"
+    "  NAME: filter, drdy, unipolar, current-boost, enabledN, zeroN, fullN, gainN (N the input)\n"
+    "  MODE: self, zero-system, full-system, system-offset, background, zero-self, full-self");
+
+void printLaboratory(const AdConfigRecord &record, QTextStream &out)
+{
+    const AdLaboratory::View v = AdLaboratory::view(record);
+    out << "inputs=" << record.inputCount() << '\n'
+        << "filter=" << v.filter << '\n' << "filter-scroll=" << v.filterScroll << '\n'
+        << "drdy=" << int(v.drdy) << '\n' << "unipolar=" << int(v.unipolar) << '\n'
+        << "current-boost=" << int(v.currentBoost) << '\n' << "word-length-24=" << int(v.wordLength24) << '\n';
+    for (int i = 0; i < v.inputs.size(); ++i) {
+        const AdLaboratory::Input &in = v.inputs.at(i);
+        out << (i + 1) << "\tenabled=" << int(in.enabled) << "\tzero-scale=" << in.zero << "\tzero-scroll=" << in.zeroScroll
+            << "\tfull-scale=" << in.full << "\tfull-scroll=" << in.fullScroll << "\tgain=" << in.gain
+            << "\tgain-scroll=" << in.gainScroll << "\tmode=0x"
+            << QStringLiteral("%1").arg(record.modeByte(i), 2, 16, QLatin1Char('0')).toUpper() << '\n';
+    }
+}
+
+bool flagValue(const QString &name, const QString &value)
+{
+    if (value == QLatin1String("1"))
+        return true;
+    if (value == QLatin1String("0"))
+        return false;
+    throw UsageError(QStringLiteral("%1 is 0 or 1, not \"%2\"").arg(name, value));
+}
+
+// What the panel would hold after the typed settings: the record's own values, then the
+// NAME=VALUE words over them.
+AdLaboratory::Typed typedFrom(const AdConfigRecord &record, const QStringList &words)
+{
+    const AdLaboratory::View v = AdLaboratory::view(record);
+    AdLaboratory::Typed t;
+    t.filter = QString::number(v.filter);
+    t.drdy = v.drdy;
+    t.unipolar = v.unipolar;
+    t.currentBoost = v.currentBoost;
+    t.wordLength24 = true;   // the panel's check box is fixed
+    for (const AdLaboratory::Input &in : v.inputs)
+        t.inputs.append({in.enabled, QString::number(in.zero), QString::number(in.full), QString::number(in.gain)});
+    static const QRegularExpression perInput(QStringLiteral("^(enabled|zero|full|gain)([1-9])$"));
+    for (const QString &w : words) {
+        const qsizetype eq = w.indexOf(u'=');
+        if (eq <= 0)
+            throw UsageError(kLabUsage);
+        const QString name = w.left(eq);
+        const QString value = w.mid(eq + 1);
+        if (name == QLatin1String("filter")) {
+            t.filter = value;
+        } else if (name == QLatin1String("drdy")) {
+            t.drdy = flagValue(name, value);
+        } else if (name == QLatin1String("unipolar")) {
+            t.unipolar = flagValue(name, value);
+        } else if (name == QLatin1String("current-boost")) {
+            t.currentBoost = flagValue(name, value);
+        } else if (const auto m = perInput.match(name); m.hasMatch()) {
+            const int i = m.captured(2).toInt() - 1;
+            if (i >= t.inputs.size())
+                throw UsageError(QStringLiteral("the board has %1 inputs, not %2").arg(t.inputs.size()).arg(i + 1));
+            AdLaboratory::TypedInput &in = t.inputs[i];
+            const QString field = m.captured(1);
+            if (field == QLatin1String("enabled"))
+                in.enabled = flagValue(name, value);
+            else if (field == QLatin1String("zero"))
+                in.zero = value;
+            else if (field == QLatin1String("full"))
+                in.full = value;
+            else
+                in.gain = value;
+        } else {
+            throw UsageError(QStringLiteral("unknown setting \"%1\"\n").arg(name) + kLabUsage);
+        }
+    }
+    return t;
+}
+
+int adLabCommand(Session &session, const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args, {QStringLiteral("--input")}, {});
+    if (a.positional().isEmpty())
+        throw UsageError(kLabUsage);
+    const QString verb = a.positional().first();
+    if (verb == QLatin1String("show")) {
+        a.requirePositional(1, kLabUsage);
+        session.open();
+        printLaboratory(AdLaboratory(session.commands()).reread(), out);
+        return ExitOk;
+    }
+    if (verb == QLatin1String("set")) {
+        if (a.positional().size() < 2 || a.value(QStringLiteral("--input")))
+            throw UsageError(kLabUsage);
+        session.open();
+        AdLaboratory lab(session.commands());
+        const AdConfigRecord record = lab.reread();
+        const AdLaboratory::Typed typed = typedFrom(record, a.positional().mid(1));
+        // A value the panel would refuse is refused before anything is written.
+        try {
+            (void)AdLaboratory::applied(record, typed);
+        } catch (const InputError &e) {
+            throw UsageError(e.message());
+        }
+        lab.save(record, typed);
+        printLaboratory(lab.reread(), out);
+        return ExitOk;
+    }
+    if (verb == QLatin1String("calibrate")) {
+        a.requirePositional(2, kLabUsage);
+        const QString modeName = a.positional().at(1);
+        const auto &modes = AdLaboratory::modes();
+        const auto mode = std::find_if(modes.begin(), modes.end(), [&](const AdLaboratory::Mode &m) {
+            return modeName == QLatin1String(m.name);
+        });
+        if (mode == modes.end())
+            throw UsageError(kLabUsage);
+        const auto input = a.value(QStringLiteral("--input"));
+        if (!input)
+            throw UsageError(QStringLiteral("--input 1, 2 or 3 is needed\n") + kLabUsage);
+        const int n = int(parseNumber(*input, 1, AdLaboratory::CommandInputs, QStringLiteral("--input")));
+        session.open();
+        AdLaboratory lab(session.commands());
+        const AdConfigRecord record = lab.reread();
+        if (n > record.inputCount())
+            throw UsageError(QStringLiteral("the board has %1 inputs").arg(record.inputCount()));
+        lab.runCommand(record, n - 1, mode->bits);
+        out << "command=" << modeName << '\n' << "input=" << n << '\n';
+        printLaboratory(lab.reread(), out);
+        return ExitOk;
+    }
+    throw UsageError(kLabUsage);
+}
+
+} // namespace
+
 int adCommand(Session &session, const QStringList &args, QTextStream &out)
 {
+    if (!args.isEmpty() && args.first() == QLatin1String("lab"))
+        return adLabCommand(session, args.mid(1), out);
     const CommandArgs a(args,
                         {QStringLiteral("--ohm"), QStringLiteral("--etalon1"), QStringLiteral("--etalon2"),
                          QStringLiteral("--samples"), QStringLiteral("--calibrator-port"), QStringLiteral("--calibrator-speed"),

@@ -60,6 +60,7 @@ const char kUsage[] =
     "          | ad show [--ohm LIST] | ad calibrate INPUT --etalon1 X --etalon2 Y [--samples N]\n"
     "            [--calibrator-port NAME] [--gain G] [--vref V] [--zero Z] [--full F]\n"
     "            [--stop-min X] [--stop-max Y]\n"
+    "          | ad lab show | ad lab set NAME=VALUE ... | ad lab calibrate MODE --input 1|2|3\n"
     "          | da show | da force N 4|20 | da release N | da load FILE | da save FILE\n"
     "          | simulate-ad show | simulate-ad set V1 ... | simulate-ad off\n"
     "          | firmware FILE [--option NAME ...] [--yes] [--force] | firmware FILE --check\n"

@@ -12,7 +12,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QButtonGroup>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +49,30 @@ const TextRegistration kTexts{
     {"KalAD820D", "LRozsah", "Detekovaný rozsah:"},
     {"KalAD820D", "BOk", "OK"},
     {"KalAD820D", "HBOk", "Ukončení s uložením hodnot"},
+    {"KalAD820D", "ChBProOdborniky", "Laboratoř"},
+    {"KalAD820D", "GBLaborator", "Laboratoř"},
+    {"KalAD820D", "LEnabled", "Enabled"},
+    {"KalAD820D", "LZeroScale", "ZeroScale"},
+    {"KalAD820D", "LFullScale", "FullScale"},
+    {"KalAD820D", "LGainLab", "Gain"},
+    {"KalAD820D", "LFiltr", "Filter"},
+    {"KalAD820D", "CBDrdy", "DRDY blika displejem"},
+    {"KalAD820D", "CBUnipolar", "Unipolar"},
+    {"KalAD820D", "CBCurrentB", "Current Boost"},
+    {"KalAD820D", "CBWordLength", "Word length = 24 b"},
+    {"KalAD820D", "BNactiAD_HW_Registry", "Nacti A/D konfig + HW registry"},
+    {"KalAD820D", "BUlozAD_konfig", "Uloz A/D konfig do EEPROM_0 a nastav A/D"},
+    {"KalAD820D", "GBKalibrace", "Kalibrace prevodniku AD7714 dle datasheetu, podrobnosti na str. 23-25"},
+    {"KalAD820D", "RBVstup1", "vstup 1"},
+    {"KalAD820D", "RBVstup2", "vstup 2"},
+    {"KalAD820D", "RBVstup3", "vstup 3"},
+    {"KalAD820D", "Button6", "Self-Cal."},
+    {"KalAD820D", "Button7", "Zero-Scale System Cal."},
+    {"KalAD820D", "Button8", "Full-Scale System Cal."},
+    {"KalAD820D", "Button9", "System-Offset Cal."},
+    {"KalAD820D", "Button10", "Background Calibr."},
+    {"KalAD820D", "Button11", "Zero-Scale Self-Cal."},
+    {"KalAD820D", "Button12", "Full-Scale Self-Cal."},
     AD_TEXTS("KalAD820D"),
     {"KalAD829", "Caption", "Kalibrace analogových vstupů ELVOR29"},
     {"KalAD829", "LEtalon", "Etalon"},
@@ -220,6 +248,8 @@ TKalAD::TKalAD(AdCalibrationLogic &logic, QWidget *parent) : QDialog(parent), lo
     layout->addLayout(grid);
     if (memo_)
         layout->addWidget(memo_);
+    if (older())
+        buildLaboratory(layout);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *p : {precist_, kalibruj_, nastavit_, start_, stop_, nulovat_})
@@ -366,6 +396,8 @@ void TKalAD::refresh()
         for (QLineEdit *e : {r.measured, r.deviation, r.offset, r.gain})
             e->setStyleSheet(colour);
     }
+    if (older())
+        refreshLaboratory();
     if (!older()) {
         for (int c = 0; c < gains_.size(); ++c)
             gains_[c]->setText(QString::number(logic_.converterGain(c)));
@@ -501,6 +533,188 @@ void TKalAD::done(int result)
         logic_.storeSettings();
     }
     QDialog::done(result);
+}
+
+void TKalAD::buildLaboratory(QLayout *layout)
+{
+    const WindowBuilder &b = ui();
+    labShown_ = b.named<QCheckBox>("ChBProOdborniky", this);
+    lab_ = b.named<QGroupBox>("GBLaborator", this);
+    lab_->setVisible(false);
+    layout->addWidget(labShown_);
+    layout->addWidget(lab_);
+    connect(labShown_, &QCheckBox::toggled, lab_, &QWidget::setVisible);
+
+    // Register edits take whole numbers only.
+    static const QRegularExpression wholeNumber(QStringLiteral("[0-9]*"));
+    const auto integerEdit = [&](const QString &name, bool readOnly) {
+        auto *e = b.named<QLineEdit>(name, lab_);
+        e->setReadOnly(readOnly);
+        if (!readOnly)
+            e->setValidator(new QRegularExpressionValidator(wholeNumber, e));
+        return e;
+    };
+    const auto bar = [&](const QString &name, int maximum) {
+        auto *s = b.named<QScrollBar>(name, Qt::Horizontal, lab_);
+        s->setRange(0, maximum);
+        return s;
+    };
+    auto *grid = new QGridLayout(lab_);
+    grid->addWidget(b.label("LEnabled", lab_), 0, 0);
+    grid->addWidget(b.label("LZeroScale", lab_), 0, 1, 1, 2);
+    grid->addWidget(b.label("LFullScale", lab_), 0, 3, 1, 2);
+    grid->addWidget(b.label("LGainLab", lab_), 0, 5, 1, 2);
+    for (int i = 0; i < logic_.inputs(); ++i) {
+        const QString n = QString::number(i + 1);
+        LabRow r;
+        r.enabled = b.named<QCheckBox>(QString(QStringLiteral("CBInput") + n), lab_);
+        r.enabled->setText(n);
+        r.zero = integerEdit(QStringLiteral("EZero") + n, false);
+        r.zeroBar = bar(QStringLiteral("SBZero") + n, AdLaboratory::ScaleScroll);
+        r.full = integerEdit(QStringLiteral("EFull") + n, false);
+        r.fullBar = bar(QStringLiteral("SBFull") + n, AdLaboratory::ScaleScroll);
+        r.gain = integerEdit(QStringLiteral("EGain") + n, true);
+        r.gainBar = bar(QStringLiteral("SBGain") + n, AdLaboratory::GainScroll);
+        const QList<QWidget *> cells{r.enabled, r.zero, r.zeroBar, r.full, r.fullBar, r.gain, r.gainBar};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->addWidget(cells.at(c), i + 1, c);
+        connect(r.zeroBar, &QScrollBar::valueChanged, this, [this, i](int p) {
+            if (!refreshing_)
+                labRows_[i].zero->setText(QString::number(AdLaboratory::scaleOfScroll(p)));
+        });
+        connect(r.fullBar, &QScrollBar::valueChanged, this, [this, i](int p) {
+            if (!refreshing_)
+                labRows_[i].full->setText(QString::number(AdLaboratory::scaleOfScroll(p)));
+        });
+        connect(r.gainBar, &QScrollBar::valueChanged, this, [this, i](int p) {
+            if (!refreshing_)
+                labRows_[i].gain->setText(QString::number(AdLaboratory::gainOfScroll(p)));
+        });
+        labRows_.append(r);
+    }
+    int row = logic_.inputs() + 1;
+    filter_ = integerEdit(QStringLiteral("EFiltr"), false);
+    filterBar_ = bar(QStringLiteral("SBFiltr"), AdLaboratory::FilterScroll);
+    connect(filterBar_, &QScrollBar::valueChanged, this, [this](int p) {
+        if (!refreshing_)
+            filter_->setText(QString::number(AdLaboratory::filterOfScroll(p)));
+    });
+    grid->addWidget(b.label("LFiltr", lab_), row, 0);
+    grid->addWidget(filter_, row, 1);
+    grid->addWidget(filterBar_, row, 2);
+    drdy_ = b.named<QCheckBox>("CBDrdy", lab_);
+    unipolar_ = b.named<QCheckBox>("CBUnipolar", lab_);
+    currentBoost_ = b.named<QCheckBox>("CBCurrentB", lab_);
+    wordLength_ = b.named<QCheckBox>("CBWordLength", lab_);
+    wordLength_->setChecked(true);
+    wordLength_->setEnabled(false);
+    ++row;
+    grid->addWidget(drdy_, row, 0, 1, 2);
+    grid->addWidget(unipolar_, row, 2);
+    grid->addWidget(currentBoost_, row, 3);
+    grid->addWidget(wordLength_, row, 4, 1, 2);
+    auto *reread = b.named<QPushButton>("BNactiAD_HW_Registry", lab_);
+    auto *save = b.named<QPushButton>("BUlozAD_konfig", lab_);
+    ++row;
+    grid->addWidget(reread, row, 0, 1, 3);
+    grid->addWidget(save, row, 3, 1, 4);
+    connect(reread, &QPushButton::clicked, this, &TKalAD::laboratoryReread);
+    connect(save, &QPushButton::clicked, this, &TKalAD::laboratorySave);
+
+    auto *commands = b.named<QGroupBox>("GBKalibrace", lab_);
+    auto *commandGrid = new QGridLayout(commands);
+    auto *group = new QButtonGroup(commands);
+    for (int i = 0; i < AdLaboratory::CommandInputs; ++i) {
+        auto *radio = b.named<QRadioButton>(QStringLiteral("RBVstup%1").arg(i + 1), commands);
+        radio->setChecked(i == 0);
+        // A 3-input board has them all; the command group never offers more than three.
+        radio->setEnabled(i < logic_.inputs());
+        group->addButton(radio, i);
+        commandGrid->addWidget(radio, 0, i);
+        commandInputs_.append(radio);
+    }
+    int at = 0;
+    for (const AdLaboratory::Mode &m : AdLaboratory::modes()) {
+        auto *button = b.named<QPushButton>(m.button, commands);
+        button->setAutoDefault(false);
+        commandGrid->addWidget(button, 1 + at / 4, at % 4);
+        const quint8 bits = m.bits;
+        connect(button, &QPushButton::clicked, this, [this, bits] { laboratoryCommand(bits); });
+        ++at;
+    }
+    ++row;
+    grid->addWidget(commands, row, 0, 1, 7);
+}
+
+void TKalAD::refreshLaboratory()
+{
+    if (!lab_)
+        return;
+    const AdLaboratory::View v = AdLaboratory::view(logic_.record());
+    for (int i = 0; i < labRows_.size() && i < v.inputs.size(); ++i) {
+        const AdLaboratory::Input &in = v.inputs.at(i);
+        LabRow &r = labRows_[i];
+        r.enabled->setChecked(in.enabled);
+        r.zero->setText(QString::number(in.zero));
+        r.full->setText(QString::number(in.full));
+        r.gain->setText(QString::number(in.gain));
+        r.zeroBar->setValue(in.zeroScroll);
+        r.fullBar->setValue(in.fullScroll);
+        r.gainBar->setValue(in.gainScroll);
+    }
+    filter_->setText(QString::number(v.filter));
+    filterBar_->setValue(v.filterScroll);
+    drdy_->setChecked(v.drdy);
+    unipolar_->setChecked(v.unipolar);
+    currentBoost_->setChecked(v.currentBoost);
+}
+
+AdLaboratory::Typed TKalAD::laboratoryTyped() const
+{
+    AdLaboratory::Typed t;
+    t.filter = filter_->text();
+    t.drdy = drdy_->isChecked();
+    t.unipolar = unipolar_->isChecked();
+    t.currentBoost = currentBoost_->isChecked();
+    t.wordLength24 = wordLength_->isChecked();
+    for (const LabRow &r : labRows_)
+        t.inputs.append({r.enabled->isChecked(), r.zero->text(), r.full->text(), r.gain->text()});
+    return t;
+}
+
+void TKalAD::laboratoryReread()
+{
+    try {
+        logic_.rereadRecord();
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
+    refresh();
+}
+
+void TKalAD::laboratorySave()
+{
+    try {
+        logic_.record() = AdLaboratory(logic_.commands()).save(logic_.record(), laboratoryTyped());
+    } catch (const ElvorError &e) {
+        // Refused input or a refused write: the record in memory stays as it was.
+        showError(e);
+        return;
+    }
+    refresh();
+}
+
+void TKalAD::laboratoryCommand(quint8 bits)
+{
+    int input = 0;
+    for (int i = 0; i < commandInputs_.size(); ++i)
+        if (commandInputs_.at(i)->isChecked())
+            input = i;
+    try {
+        AdLaboratory(logic_.commands()).runCommand(logic_.record(), input, bits);
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
 }
 
 } // namespace elvor

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "calib/AdCalibrationLogic.h"
+#include "calib/AdLaboratory.h"
 
 #include <QDialog>
 #include <QVector>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QRadioButton;
+class QScrollBar;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -68,6 +72,13 @@ private:
     void listingClick();
     void setSamplingControls(bool running);
     double number(const QLineEdit *e, double fallback) const;
+    // The older board's laboratory panel.
+    void buildLaboratory(QLayout *layout);
+    void refreshLaboratory();
+    AdLaboratory::Typed laboratoryTyped() const;
+    void laboratoryReread();
+    void laboratorySave();
+    void laboratoryCommand(quint8 bits);
 
     AdCalibrationLogic &logic_;
     QVector<Row> rows_;
@@ -81,6 +92,19 @@ private:
     QPlainTextEdit *memo_ = nullptr;
     QTimer *timer_;
     bool refreshing_ = false;
+
+    struct LabRow {
+        QCheckBox *enabled = nullptr;
+        QLineEdit *zero = nullptr, *full = nullptr, *gain = nullptr;
+        QScrollBar *zeroBar = nullptr, *fullBar = nullptr, *gainBar = nullptr;
+    };
+    QCheckBox *labShown_ = nullptr;
+    QGroupBox *lab_ = nullptr;
+    QVector<LabRow> labRows_;
+    QLineEdit *filter_ = nullptr;
+    QScrollBar *filterBar_ = nullptr;
+    QCheckBox *drdy_ = nullptr, *unipolar_ = nullptr, *currentBoost_ = nullptr, *wordLength_ = nullptr;
+    QVector<QRadioButton *> commandInputs_;
 };
 
 } // namespace elvor
