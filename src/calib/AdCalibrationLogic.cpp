@@ -64,6 +64,37 @@ void AdCalibrationLogic::setCalibrateFlag(int input, bool on)
         set(input).Kalibrovat[size_t(input)] = on;
 }
 
+void AdCalibrationLogic::groupCheck(int input)
+{
+    if (board() != AdBoard::Board829 || input < 0 || input >= inputs())
+        return;
+    const int first = input / 4 * 4;
+    const bool on = calibrateFlag(first);
+    for (int k = first + 1; k < first + 4 && k < inputs(); ++k)
+        setCalibrateFlag(k, on);
+}
+
+bool AdCalibrationLogic::editTakesKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    if (modifiers & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
+    if (text.isEmpty() || (text.size() == 1 && text.at(0).category() == QChar::Other_Control))
+        return true;
+    for (QChar c : text)
+        if (!(c >= u'0' && c <= u'9') && c != u',' && c != u'.')
+            return false;
+    return true;
+}
+
 double AdCalibrationLogic::etalon(int input) const
 {
     const auto i = size_t(input);

@@ -38,6 +38,14 @@ public:
 
     bool calibrateFlag(int input) const;
     void setCalibrateFlag(int input, bool on);
+    // 12-input board, a Ctrl-click on an input's check box: the other three inputs of its
+    // converter take the flag of the converter's first input (each in the parameter set of its
+    // own type). Nothing on the older board.
+    void groupCheck(int input);
+    // Whether a key typed into one of the dialog's number edits reaches it: digits, "," and "."
+    // and the keys Backspace, Enter and Escape; any other character (a sign, a letter, a blank)
+    // is dropped. Keys that type nothing (arrows, Delete, Tab) and shortcuts with Ctrl pass.
+    static bool editTakesKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     double etalon(int input) const;           // of the current point
     void setEtalon(int input, double value);
     double tolerance(int input) const;

@@ -15,6 +15,86 @@ class TestAdCalibration : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void editTakesKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("digit") << int(Qt::Key_7) << 0 << "7" << true;
+        QTest::newRow("comma") << int(Qt::Key_Comma) << 0 << "," << true;
+        QTest::newRow("point") << int(Qt::Key_Period) << 0 << "." << true;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b" << true;
+        QTest::newRow("enter") << int(Qt::Key_Return) << 0 << "\r" << true;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << "\x1b" << true;
+        QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << 0 << "" << true;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << "\x7f" << true;
+        QTest::newRow("paste shortcut") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << true;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << "-" << false;
+        QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << "+" << false;
+        QTest::newRow("letter e") << int(Qt::Key_E) << 0 << "e" << false;
+        QTest::newRow("blank") << int(Qt::Key_Space) << 0 << " " << false;
+        QTest::newRow("capital with shift") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << false;
+        QTest::newRow("keypad digit") << int(Qt::Key_5) << int(Qt::KeypadModifier) << "5" << true;
+    }
+    void editTakesKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        QCOMPARE(AdCalibrationLogic::editTakesKey(key, Qt::KeyboardModifiers(modifiers), text), taken);
+    }
+
+    void groupCheckFollowsTheConvertersFirstInput_data()
+    {
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QList<bool>>("before");
+        QTest::addColumn<QList<bool>>("after");
+        const QList<bool> mixed{false, true, true, false, true, false, false, true, false, true, true, true};
+        QTest::newRow("first converter from its first input")
+            << 0 << mixed << QList<bool>{false, false, false, false, true, false, false, true, false, true, true, true};
+        QTest::newRow("second converter from input 6")
+            << 5 << mixed << QList<bool>{false, true, true, false, true, true, true, true, false, true, true, true};
+        QTest::newRow("third converter from its last input")
+            << 11 << mixed << QList<bool>{false, true, true, false, true, false, false, true, false, false, false, false};
+    }
+    void groupCheckFollowsTheConvertersFirstInput()
+    {
+        QFETCH(int, input);
+        QFETCH(QList<bool>, before);
+        QFETCH(QList<bool>, after);
+        SimLink s;
+        s.bus->addDevice(0);
+        s.open();
+        Settings settings;
+        AdCalibrationLogic logic(s.commands, settings, AdBoardInfo{});
+        // Inputs 2 and 6 are thermometers: their flags live in the other parameter set.
+        logic.setType(1, 1);
+        logic.setType(5, 1);
+        for (int i = 0; i < 12; ++i)
+            logic.setCalibrateFlag(i, before.at(i));
+        logic.groupCheck(input);
+        QList<bool> got;
+        for (int i = 0; i < 12; ++i)
+            got << logic.calibrateFlag(i);
+        QCOMPARE(got, after);
+    }
+
+    void groupCheckLeavesTheOlderBoard()
+    {
+        SimLink s(sim::Profile::Elvor20);
+        s.bus->addDevice(0, sim::Profile::Elvor20);
+        s.open();
+        Settings settings;
+        AdCalibrationLogic logic(s.commands, settings, probeAdBoard(s.commands));
+        QCOMPARE(logic.board(), AdBoard::Board820D);
+        logic.setCalibrateFlag(0, false);
+        logic.groupCheck(0);
+        for (int i = 1; i < logic.inputs(); ++i)
+            QVERIFY(logic.calibrateFlag(i));
+    }
+
     void deviation_data();
     void deviation();
     void colourFollowsTolerance();

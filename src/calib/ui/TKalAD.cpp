@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -174,6 +176,8 @@ TKalAD::TKalAD(AdCalibrationLogic &logic, QWidget *parent) : QDialog(parent), lo
                 });
             }
         }
+        if (!older())
+            r.check->installEventFilter(this);
         connect(r.check, &QCheckBox::toggled, this, [this, i](bool on) {
             if (!refreshing_)
                 logic_.setCalibrateFlag(i, on);
@@ -312,8 +316,10 @@ QLineEdit *TKalAD::edit(const QString &name, bool readOnly)
     e->setReadOnly(readOnly);
     // Digits and the separators only: no sign.
     static const QRegularExpression digits(QStringLiteral("[0-9.,]*"));
-    if (!readOnly)
+    if (!readOnly) {
         e->setValidator(new QRegularExpressionValidator(digits, e));
+        e->installEventFilter(this);
+    }
     return e;
 }
 
@@ -523,6 +529,29 @@ void TKalAD::listingClick()
     memo_->setVisible(true);
 }
 
+bool TKalAD::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return !AdCalibrationLogic::editTakesKey(key->key(), key->modifiers(), key->text());
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier) {
+            for (int i = 0; i < rows_.size(); ++i) {
+                if (rows_[i].check != watched)
+                    continue;
+                // The box takes its click first; then its converter follows the first input.
+                watched->event(event);
+                logic_.groupCheck(i);
+                refresh();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 // The 12-input board keeps what was typed however the window closes; the older board only
 // through OK.
 void TKalAD::done(int result)
@@ -550,8 +579,10 @@ void TKalAD::buildLaboratory(QLayout *layout)
     const auto integerEdit = [&](const QString &name, bool readOnly) {
         auto *e = b.named<QLineEdit>(name, lab_);
         e->setReadOnly(readOnly);
-        if (!readOnly)
+        if (!readOnly) {
             e->setValidator(new QRegularExpressionValidator(wholeNumber, e));
+            e->installEventFilter(this);
+        }
         return e;
     };
     const auto bar = [&](const QString &name, int maximum) {

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include "calib/AdLaboratory.h"
+#include "sim/FaultPlan.h"
 #include <QTableWidget>
 #include <QTest>
 
@@ -39,6 +43,13 @@ private Q_SLOTS:
     void adWindowOfTheNewerBoard();
     void adWindowOfTheOlderBoard();
     void calibratorSettings();
+    void laboratoryPanel();
+    void laboratoryRefusals_data();
+    void laboratoryRefusals();
+    void groupCheckWithCtrl_data();
+    void groupCheckWithCtrl();
+    void editKeys_data();
+    void editKeys();
 
 private:
     ScriptedPrompter prompts_;
@@ -208,6 +219,162 @@ void TestCalibWindows::calibratorSettings()
     child<QCheckBox>(&w, "CBEnabled2")->setChecked(false);
     QVERIFY(!settings.Meatest2.Enabled);
     CalibratorLink::instance(2).close();
+}
+
+void TestCalibWindows::laboratoryPanel()
+{
+    SimLink s(sim::Profile::Elvor20);
+    s.bus->addDevice(0, sim::Profile::Elvor20);
+    s.open();
+    Settings settings;
+    AdCalibrationLogic logic(s.commands, settings, probeAdBoard(s.commands));
+    TKalAD w(logic);
+    w.load();
+    w.show();
+    auto *panel = child<QWidget>(&w, "GBLaborator");
+    QVERIFY(!panel->isVisible());
+    child<QCheckBox>(&w, "ChBProOdborniky")->setChecked(true);
+    QVERIFY(panel->isVisible());
+    // The record as the virtual device holds it: filter 2000, 24-bit words, thermometer gain 8.
+    QCOMPARE(child<QLineEdit>(&w, "EFiltr")->text(), QStringLiteral("2000"));
+    QCOMPARE(child<QScrollBar>(&w, "SBFiltr")->value(), 50);
+    QCOMPARE(child<QLineEdit>(&w, "EGain1")->text(), QStringLiteral("8"));
+    QCOMPARE(child<QLineEdit>(&w, "EGain3")->text(), QStringLiteral("2"));
+    QVERIFY(child<QLineEdit>(&w, "EGain1")->isReadOnly());
+    QCOMPARE(child<QLineEdit>(&w, "EZero1")->text(), QString::number(0x7FE810));
+    QVERIFY(child<QCheckBox>(&w, "CBInput6")->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "CBWordLength")->isChecked());
+    QVERIFY(!child<QCheckBox>(&w, "CBWordLength")->isEnabled());
+    // Scroll bars write their values into the edits.
+    child<QScrollBar>(&w, "SBGain2")->setValue(86);
+    QCOMPARE(child<QLineEdit>(&w, "EGain2")->text(), QStringLiteral("64"));
+    child<QScrollBar>(&w, "SBZero2")->setValue(10);
+    QCOMPARE(child<QLineEdit>(&w, "EZero2")->text(), QStringLiteral("1677720"));
+    child<QScrollBar>(&w, "SBFiltr")->setValue(25);
+    QCOMPARE(child<QLineEdit>(&w, "EFiltr")->text(), QStringLiteral("1000"));
+    child<QCheckBox>(&w, "CBDrdy")->setChecked(true);
+    clickButton(&w, "BUlozAD_konfig");
+    QVERIFY2(prompts_.messages.isEmpty(), qPrintable(prompts_.messages.join(u'\n')));
+    const AdConfigRecord stored = AdConfigRecord::decode(s.device().store().bytes(0, 0));
+    QCOMPARE(stored.filterWord(), quint16(0x4000 | 1000));
+    QCOMPARE(stored.flags() & 1, 1);
+    QCOMPARE(stored.modeByte(1), quint8(24));
+    QCOMPARE(stored.zeroScale(1), 1677720u);
+    // A converter command on "vstup 2": the device calibrates that input and the panel shows it
+    // once the record is read again.
+    child<QRadioButton>(&w, "RBVstup2")->setChecked(true);
+    clickButton(&w, "Button7");
+    QCOMPARE(s.device().analog().converterRuns().size(), 1);
+    QCOMPARE(s.device().analog().converterRuns().first().input, 1);
+    QCOMPARE(s.device().analog().converterRuns().first().command, quint8(0x40));
+    QCOMPARE(logic.record().modeByte(1), quint8(24));   // the command is not kept in memory
+    clickButton(&w, "BNactiAD_HW_Registry");
+    QCOMPARE(child<QLineEdit>(&w, "EZero2")->text(), QString::number(s.device().analog().systemZero(1)));
+    QVERIFY(prompts_.messages.isEmpty());
+}
+
+void TestCalibWindows::laboratoryRefusals_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("faults");
+    QTest::newRow("filter beyond 4095") << "EFiltr" << "5000" << QString();
+    QTest::newRow("zero beyond 24 bits") << "EZero1" << "16777216" << QString();
+    QTest::newRow("empty full scale") << "EFull4" << "" << QString();
+    QTest::newRow("the device refuses the write") << "EFiltr" << "100" << "device-error:23";
+}
+
+void TestCalibWindows::laboratoryRefusals()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, faults);
+    SimLink s(sim::Profile::Elvor20);
+    s.bus->addDevice(0, sim::Profile::Elvor20);
+    s.open();
+    Settings settings;
+    AdCalibrationLogic logic(s.commands, settings, probeAdBoard(s.commands));
+    TKalAD w(logic);
+    w.load();
+    const QByteArray device = s.device().store().bytes(0, 0);
+    const QByteArray memory = logic.record().encode();
+    child<QLineEdit>(&w, qPrintable(edit))->setText(text);
+    if (!faults.isEmpty())
+        s.bus->setFaults(sim::FaultPlan::parse(faults));
+    clickButton(&w, "BUlozAD_konfig");
+    QCOMPARE(prompts_.messages.size(), 1);
+    QCOMPARE(s.device().store().bytes(0, 0), device);
+    QCOMPARE(logic.record().encode(), memory);
+}
+
+void TestCalibWindows::groupCheckWithCtrl_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<bool>>("flags");   // inputs 1 to 8 afterwards; all start checked
+    QTest::newRow("Ctrl on the first: the converter follows it")
+        << "CB1" << Qt::KeyboardModifiers(Qt::ControlModifier) << QList<bool>{false, false, false, false, true, true, true, true};
+    QTest::newRow("Ctrl on another: back to the first's state")
+        << "CB7" << Qt::KeyboardModifiers(Qt::ControlModifier) << QList<bool>{true, true, true, true, true, true, true, true};
+    QTest::newRow("plain click: that box only")
+        << "CB6" << Qt::KeyboardModifiers() << QList<bool>{true, true, true, true, true, false, true, true};
+    QTest::newRow("Ctrl with Shift: that box only")
+        << "CB5" << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+        << QList<bool>{true, true, true, true, false, true, true, true};
+}
+
+void TestCalibWindows::groupCheckWithCtrl()
+{
+    QFETCH(QString, box);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<bool>, flags);
+    SimLink s;
+    s.bus->addDevice(0);
+    s.open();
+    Settings settings;
+    AdCalibrationLogic logic(s.commands, settings, probeAdBoard(s.commands));
+    TKalAD w(logic);
+    w.load();
+    w.show();
+    auto *check = child<QCheckBox>(&w, qPrintable(box));
+    QTest::mouseClick(check, Qt::LeftButton, modifiers, QPoint(5, check->height() / 2));
+    QList<bool> got, shown;
+    for (int i = 0; i < 8; ++i) {
+        got << logic.calibrateFlag(i);
+        shown << child<QCheckBox>(&w, qPrintable(QStringLiteral("CB%1").arg(i + 1)))->isChecked();
+    }
+    QCOMPARE(got, flags);
+    QCOMPARE(shown, flags);
+    QVERIFY(logic.calibrateFlag(8));   // the third converter untouched
+}
+
+void TestCalibWindows::editKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits and both separators") << "12,5.0" << "12,5.0";
+    QTest::newRow("no sign") << "-3" << "3";
+    QTest::newRow("no letters or blanks") << "1e 5x" << "15";
+}
+
+void TestCalibWindows::editKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    SimLink s;
+    s.bus->addDevice(0);
+    s.open();
+    Settings settings;
+    AdCalibrationLogic logic(s.commands, settings, probeAdBoard(s.commands));
+    TKalAD w(logic);
+    w.load();
+    w.show();
+    auto *e = child<QLineEdit>(&w, "EPH2");
+    e->clear();
+    QTest::keyClicks(e, typed);
+    QCOMPARE(e->text(), text);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text(), text.chopped(1));
 }
 
 QTEST_MAIN(TestCalibWindows)
