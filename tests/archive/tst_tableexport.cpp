@@ -311,7 +311,7 @@ private Q_SLOTS:
         QTest::addColumn<char>("separator");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("plain, semicolon") << QStringList{QStringLiteral("13.12.2026 10:00:00"), QStringLiteral("Zapnutí")} << ';'
-                                          << QByteArray("13.12.2026 10:00:00;Zapn\xFDt\xED;\r\n");
+                                          << QByteArray("13.12.2026 10:00:00;Zapnut\xED;\r\n");
         QTest::newRow("comma stays a comma") << QStringList{QStringLiteral("1,5"), QStringLiteral("a")} << ';'
                                              << QByteArray("1,5;a;\r\n");
         QTest::newRow("the separator inside is quoted") << QStringList{QStringLiteral("1,5"), QStringLiteral("a")} << ','

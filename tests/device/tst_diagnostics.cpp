@@ -227,9 +227,9 @@ private Q_SLOTS:
     void stackAsciiColumn()
     {
         QByteArray dump(10 * 16, '\0');
-        dump += QByteArray("AB\x7F\x1F z~\x80\xFF") + QByteArray(8, '0');
+        dump += QByteArray("AB\x7F\x1F z~\x80\xFF") + QByteArray(7, '0');   // one row
         const QList<DiagnosticStackRow> got = DiagnosticStack::rows(dump);
-        QCOMPARE(got.first().ascii, QStringLiteral("AB.. z~..00000000"));
+        QCOMPARE(got.first().ascii, QStringLiteral("AB.. z~..0000000"));
         QCOMPARE(got.first().hex.left(23), QStringLiteral("41 42 7F 1F 20 7A 7E 80"));
     }
 
