@@ -167,9 +167,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("heading");
-        QTest::newRow("csv, semicolon") << QStringList{"--csv"} << QStringLiteral("log.csv") << QByteArray("\xC8as;Ud\xE1lost;\r\n");
+        QTest::newRow("csv, semicolon") << QStringList{"--csv"} << QStringLiteral("log.csv") << QByteArray("\xC8" "as;Ud\xE1lost;\r\n");
         QTest::newRow("csv, tab") << QStringList{"--separator", "tab", "--csv"} << QStringLiteral("log.csv")
-                                  << QByteArray("\xC8as\tUd\xE1lost\t\r\n");
+                                  << QByteArray("\xC8" "as\tUd\xE1lost\t\r\n");
         QTest::newRow("xls") << QStringList{"--xls"} << QStringLiteral("log.xls") << QByteArray::fromHex("0908");
     }
     void diagEvents()
