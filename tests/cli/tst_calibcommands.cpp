@@ -20,6 +20,8 @@ private Q_SLOTS:
     void adShowByBoard();
     void adCalibrate_data();
     void adCalibrate();
+    void adLab_data();
+    void adLab();
     void daConstantsFile();
     void daForceAndRelease();
     void simulateAd();
@@ -101,6 +103,47 @@ void TestCalibCommands::adCalibrate()
     if (!expect.isEmpty())
         QCOMPARE(r.out.constLast(), expect);
     else
+        QVERIFY(!r.err.isEmpty());
+}
+
+void TestCalibCommands::adLab_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("expect");   // lines the output holds
+    const QString elvor20 = QStringLiteral("--profile elvor20 --metro-password 9999 ");
+    QTest::newRow("show") << words(qPrintable(elvor20 + "ad lab show")) << 0
+                          << QStringList{"inputs=6", "filter=2000", "filter-scroll=50", "drdy=0", "word-length-24=1",
+                                         "1\tenabled=1\tzero-scale=8382480\tzero-scroll=50\tfull-scale=7016260\tfull-scroll=42\tgain=8\tgain-scroll=43\tmode=0x0C"};
+    QTest::newRow("set filter, DRDY and input 6")
+        << words(qPrintable(elvor20 + "ad lab set filter=1000 drdy=1 unipolar=1 enabled6=0 zero6=100 full6=200 gain6=128")) << 0
+        << QStringList{"filter=1000", "drdy=1", "unipolar=1",
+                       "6\tenabled=0\tzero-scale=100\tzero-scroll=0\tfull-scale=200\tfull-scroll=0\tgain=128\tgain-scroll=100\tmode=0x1C"};
+    QTest::newRow("converter command on input 2")
+        << words(qPrintable(elvor20 + "ad lab calibrate self --input 2")) << 0
+        << QStringList{"command=self", "input=2",
+                       "2\tenabled=1\tzero-scale=8388609\tzero-scroll=50\tfull-scale=5898241\tfull-scroll=35\tgain=8\tgain-scroll=43\tmode=0x0C"};
+    QTest::newRow("gain not a power of two") << words(qPrintable(elvor20 + "ad lab set gain1=3")) << 2 << QStringList{};
+    QTest::newRow("filter beyond 12 bits") << words(qPrintable(elvor20 + "ad lab set filter=4096")) << 2 << QStringList{};
+    QTest::newRow("input the board lacks") << words(qPrintable(elvor20 + "ad lab set zero7=1")) << 2 << QStringList{};
+    QTest::newRow("unknown setting") << words(qPrintable(elvor20 + "ad lab set offset1=1")) << 2 << QStringList{};
+    QTest::newRow("flag neither 0 nor 1") << words(qPrintable(elvor20 + "ad lab set drdy=yes")) << 2 << QStringList{};
+    QTest::newRow("unknown command") << words(qPrintable(elvor20 + "ad lab calibrate twice --input 1")) << 2 << QStringList{};
+    QTest::newRow("fourth input") << words(qPrintable(elvor20 + "ad lab calibrate self --input 4")) << 2 << QStringList{};
+    QTest::newRow("without the metrological password") << words("--profile elvor20 ad lab set filter=100") << 3 << QStringList{};
+    QTest::newRow("12-input board has no such record") << words("ad lab show") << 1 << QStringList{};
+}
+
+void TestCalibCommands::adLab()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, expect);
+    const Run r = Run::of(args);
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    for (const QString &line : expect)
+        QVERIFY2(r.out.contains(line), qPrintable(line + QStringLiteral("\n---\n") + r.out.join(u'\n')));
+    if (status != 0)
         QVERIFY(!r.err.isEmpty());
 }
 
