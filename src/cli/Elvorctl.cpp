@@ -2,6 +2,7 @@
 
 #include "cli/BalanceCommands.h"
 #include "cli/CalibCommands.h"
+#include "cli/CollectCommands.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/Cli.h"
 #include "cli/ConfigCommands.h"
@@ -69,6 +70,8 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
+    "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N | --duration S]\n"
+    "          | collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -104,6 +107,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
+        {QStringLiteral("collect"), collectCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
