@@ -222,7 +222,7 @@ void DataCollection::stop()
 
 bool DataCollection::due()
 {
-    if (commands_.link().busy())
+    if (commands_.link().busy() || (transferRunning_ && transferRunning_()))
         return false;
     return schedule_.due(clock_(), enabled_, busy_);
 }

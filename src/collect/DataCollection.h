@@ -96,8 +96,11 @@ public:
     bool busy() const { return busy_; }
 
     // The check of one new second. A cycle is not due while another transaction holds the link
-    // (a window's long transfer delays it instead of failing it).
+    // or a window's long transfer is running (it pumps the window messages between its requests,
+    // so the timer comes while the link is free for a moment): the cycle waits for the end of
+    // the transfer instead of failing or cutting into it.
     bool due();
+    void setTransferCheck(std::function<bool()> transferRunning) { transferRunning_ = std::move(transferRunning); }
     // One cycle; throws when no row could be written.
     CycleOutcome runCycle();
 
@@ -121,6 +124,7 @@ private:
     QString tablePath_;
     DbfTable table_;
     CollectionSchedule schedule_;
+    std::function<bool()> transferRunning_;
     bool enabled_ = false;
     bool busy_ = false;
 };

@@ -17,6 +17,8 @@ AppShell::AppShell(AppContext &context, const StartOptions &options) : ctx_(cont
     monitor_ = std::make_unique<TDMonitor>();
     progress_ = std::make_unique<TFProgress>();
     collection_ = std::make_unique<CollectionController>(ctx_.settings, ctx_.commands);
+    // A long transfer shows the progress window and lets the timer in between its requests.
+    collection_->collection().setTransferCheck([this] { return progress_ && progress_->isVisible(); });
     password_.setParent(main_.get());
 
     ctx_.mainWindow = main_.get();

@@ -177,6 +177,9 @@ void TZatezDoGrafu::closeEvent(QCloseEvent *event)
     settings_.ZatezProc.Top = y();
     settings_.ZatezProc.Left = x();
     settings_.ZatezProc.TopWindows = top_->isChecked();
+    // Closed is gone: the next opening starts a new window from an empty history.
+    if (openWindow == this)
+        openWindow = nullptr;
     QWidget::closeEvent(event);
 }
 
