@@ -125,11 +125,11 @@ void TestCollectionSchedule::countdownText_data()
 {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0 << " 0:00:00 ";
-    QTest::newRow("9 s") << 9 << " 0:00:09 ";
-    QTest::newRow("1 h 1 min 1 s") << 3661 << " 1:01:01 ";
+    QTest::newRow("0") << 0 << "  0:00:00 ";
+    QTest::newRow("9 s") << 9 << "  0:00:09 ";
+    QTest::newRow("1 h 1 min 1 s") << 3661 << "  1:01:01 ";
     QTest::newRow("23 h") << 23 * 3600 + 1 << " 23:00:01 ";
-    QTest::newRow("negative") << -1 << " 0:00:00 ";
+    QTest::newRow("negative") << -1 << "  0:00:00 ";
 }
 
 void TestCollectionSchedule::countdownText()

@@ -218,9 +218,9 @@ void TestDataCollection::silentDeviceCostsOneTimeoutPerObject()
 {
     CollectionFixture f;
     QStringList items;
-    for (int i = 0; i < 5; ++i)
-        items << f.nameOfKind(KindSystem, i);
-    items << f.nameOfKind(KindSums, 0) << f.nameOfKind(KindSums, 1);
+    for (int i = 0; i < 3; ++i)
+        items << f.nameOfKind(KindInstant, i);
+    items << f.nameOfKind(KindSums, 0) << f.nameOfKind(KindSums, 1) << f.nameOfKind(KindOperatingTimes);
     f.writeConfig(items);
     f.collection.start(f.configPath());
     QVERIFY(f.tick());
@@ -229,7 +229,7 @@ void TestDataCollection::silentDeviceCostsOneTimeoutPerObject()
     f.pcNow = f.pcNow.addSecs(9);
     QVERIFY(f.tick());
     // The sums object (one try with its format step-downs not reached: silence is no refusal)
-    // and the system variables, each once with the link's single try.
+    // and the instantaneous variables, each once with the link's single try.
     QCOMPARE(f.device.sim.requests() - before, quint64(2));
 }
 
@@ -325,9 +325,10 @@ struct DueDuringTransaction final : TrafficObserver {
     DataCollection *collection = nullptr;
     QList<bool> seen;
     bool monitorVisible() const override { return true; }
-    void appendLines(const QStringList &) override
+    // The request is shown while the transaction holds the link (the reply after it).
+    void appendLines(const QStringList &lines) override
     {
-        if (collection)
+        if (collection && lines.value(0).startsWith(QStringLiteral("DOTAZ")))
             seen << collection->due();
     }
 };
