@@ -15,7 +15,7 @@ namespace elvor::cli {
 
 namespace {
 
-const char kUsage[] = "collect --config FILE.iNet [--table FILE.dbf] [--cycles N | --duration S]\n"
+const char kUsage[] = "collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]\n"
                       "       collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...";
 
 // Waits on the event loop until the next second or a termination request (SIGINT, SIGTERM,

@@ -4,7 +4,7 @@
 
 namespace elvor::cli {
 
-// collect --config FILE.iNet [--table FILE.dbf] [--cycles N | --duration S]
+// collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]
 // collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...
 int collectCommand(Session &session, const QStringList &args, QTextStream &out);
 

@@ -70,7 +70,7 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
-    "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N | --duration S]\n"
+    "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]\n"
     "          | collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...\n"
     "          | help\n";
 

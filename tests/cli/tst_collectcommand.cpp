@@ -78,6 +78,7 @@ void TestCollectCommand::makeConfigPeriods()
     QFETCH(int, status);
     QFETCH(int, unit);
     QFETCH(int, value);
+    QFile::remove(path("p.iNet"));
     const ElvorctlRun r = runElvorctlOnSim({QStringLiteral("collect"), QStringLiteral("--make-config"), path("p.iNet"),
                                             QStringLiteral("--period"), seconds, QStringLiteral("1")});
     QCOMPARE(r.status, status);
