@@ -136,6 +136,10 @@ int collectCommand(Session &session, const QStringList &args, QTextStream &out)
     if (const auto s = a.value(QStringLiteral("--duration")))
         limits.seconds = parseNumber(*s, 1, 0x7FFFFFFF, QStringLiteral("--duration"));
 
+    // Nobody answers a broadcast: every cycle would fail.
+    if (session.link().stationAddress() > 253)
+        throw UsageError(QStringLiteral("collect needs the address of one device; %1 is a broadcast address")
+                             .arg(session.link().stationAddress()));
     session.open();
     DataCollection collection(session.commands());
     collection.start(*config, table);

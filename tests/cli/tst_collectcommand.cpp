@@ -105,6 +105,8 @@ void TestCollectCommand::usageErrors_data()
                                                 QStringLiteral("--cycles"), QStringLiteral("0")};
     QTest::newRow("table of another extension") << QStringList{QStringLiteral("collect"), QStringLiteral("--config"), QStringLiteral("CFG"),
                                                                QStringLiteral("--table"), QStringLiteral("x.csv")};
+    QTest::newRow("broadcast address") << QStringList{QStringLiteral("--address"), QStringLiteral("255"), QStringLiteral("collect"),
+                                                      QStringLiteral("--config"), QStringLiteral("CFG")};
     QTest::newRow("make-config without period") << QStringList{QStringLiteral("collect"), QStringLiteral("--make-config"), QStringLiteral("CFG"),
                                                                QStringLiteral("1")};
     QTest::newRow("make-config with another table extension")
