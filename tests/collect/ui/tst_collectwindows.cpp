@@ -41,6 +41,7 @@ private Q_SLOTS:
     void mainWindowSwitchesTheRealCollection();
     void switchThatCannotStartLeavesTheIndicatorOff();
     void firmwareUploadSwitchesCollectionAndGraphOff();
+    void withoutACollectionTheSwitchSaysSo();
 
 private:
     ScriptedPrompter prompts_;
@@ -270,6 +271,20 @@ void TestCollectWindows::firmwareUploadSwitchesCollectionAndGraphOff()
     QVERIFY(!w.collecting());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!TZatezDoGrafu::current());
+}
+
+void TestCollectWindows::withoutACollectionTheSwitchSaysSo()
+{
+    ShellFixture f;
+    f.writeSettings();
+    TFMain99 &w = f.start();
+    w.setDataCollection(nullptr);
+    w.triggerMenu(QStringLiteral("ZapnutiSberuDat"));
+    QCOMPARE(f.prompts.messages, QStringList{QStringLiteral("Tato funkce zatím není k dispozici.")});
+    QVERIFY(!w.collecting());
+    QVERIFY(!child<QAction>(&w, "ZapnutiSberuDat")->isChecked());
+    QCOMPARE(child<StatusPanel>(&w, "SigNet")->colour(), PanelColour::buttonFace());
+    QCOMPARE(child<StatusPanel>(&w, "SigNet")->toolTip(), QStringLiteral("Zapnutí sběru dat"));
 }
 
 QTEST_MAIN(TestCollectWindows)
