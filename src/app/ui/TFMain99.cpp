@@ -842,6 +842,9 @@ bool TFMain99::event(QEvent *event)
 void TFMain99::closeEvent(QCloseEvent *event)
 {
     Timer1->stop();
+    // The load graph keeps its place in the settings saved below.
+    if (closeLoadGraph_)
+        closeLoadGraph_();
     ctx_.link.closePort();
     Settings &s = ctx_.settings;
     if (isMaximized() || isMinimized()) {

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void switchThatCannotStartLeavesTheIndicatorOff();
     void firmwareUploadSwitchesCollectionAndGraphOff();
     void withoutACollectionTheSwitchSaysSo();
+    void closingTheProgramKeepsTheGraphsPlace();
 
 private:
     ScriptedPrompter prompts_;
@@ -285,6 +286,21 @@ void TestCollectWindows::withoutACollectionTheSwitchSaysSo()
     QVERIFY(!child<QAction>(&w, "ZapnutiSberuDat")->isChecked());
     QCOMPARE(child<StatusPanel>(&w, "SigNet")->colour(), PanelColour::buttonFace());
     QCOMPARE(child<StatusPanel>(&w, "SigNet")->toolTip(), QStringLiteral("Zapnutí sběru dat"));
+}
+
+void TestCollectWindows::closingTheProgramKeepsTheGraphsPlace()
+{
+    ShellFixture f;
+    f.writeSettings();
+    TFMain99 &w = f.start();
+    w.triggerMenu(QStringLiteral("ZatezGraf"));
+    QVERIFY(TZatezDoGrafu::current());
+    TZatezDoGrafu::current()->move(210, 220);
+    w.close();
+    QVERIFY(!TZatezDoGrafu::current());
+    const Settings saved = f.readSettings();
+    QCOMPARE(saved.ZatezProc.Left, 210);
+    QCOMPARE(saved.ZatezProc.Top, 220);
 }
 
 QTEST_MAIN(TestCollectWindows)
