@@ -12,6 +12,9 @@ public:
     // One cycle; a failure is thrown and colours the indicator red.
     virtual void runCollectionCycle() = 0;
     virtual void setCollecting(bool on) = 0;
+    // Whole seconds until the next cycle is forced, shown on the indicator while collecting;
+    // -1 when there is nothing to show.
+    virtual int secondsToNextCycle() const { return -1; }
 };
 
 } // namespace elvor

@@ -14,7 +14,9 @@ namespace elvor {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// SIGINT is taken only when asked for (the last entry of kSignals).
+int signalCount = 2;
 
 // Read end, write end.
 int wakeUp[2] = {-1, -1};
@@ -41,10 +43,13 @@ bool makePipe()
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
+TerminationSignals::TerminationSignals(QObject *parent) : TerminationSignals(Interrupt::Ignore, parent) {}
+
+TerminationSignals::TerminationSignals(Interrupt interrupt, QObject *parent) : QObject(parent)
 {
     if (wakeUp[0] >= 0 || !makePipe())
         return;
+    signalCount = interrupt == Interrupt::Request ? 3 : 2;
     notifier_ = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, this);
     notifier_->setEnabled(false);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -58,8 +63,8 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     // Blocking calls go on after the handler (the serial port's reads among them).
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (int s : kSignals)
-        ::sigaction(s, &action, nullptr);
+    for (int i = 0; i < signalCount; ++i)
+        ::sigaction(kSignals[i], &action, nullptr);
 }
 
 void TerminationSignals::enable()
@@ -72,8 +77,8 @@ TerminationSignals::~TerminationSignals()
 {
     if (!notifier_)
         return;
-    for (int s : kSignals)
-        ::signal(s, SIG_DFL);
+    for (int i = 0; i < signalCount; ++i)
+        ::signal(kSignals[i], SIG_DFL);
     delete notifier_;
     for (int &fd : wakeUp) {
         ::close(fd);
@@ -88,6 +93,7 @@ TerminationSignals::~TerminationSignals()
 namespace elvor {
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {}
+TerminationSignals::TerminationSignals(Interrupt, QObject *parent) : QObject(parent) {}
 TerminationSignals::~TerminationSignals() = default;
 void TerminationSignals::enable() {}
 

@@ -27,6 +27,10 @@ class TerminationSignals : public QObject {
 
 public:
     explicit TerminationSignals(QObject *parent = nullptr);
+    // A program without a window (an unattended command) also ends on SIGINT, the request of a
+    // terminal's Ctrl+C and of service managers that stop with it.
+    enum class Interrupt { Ignore, Request };
+    explicit TerminationSignals(Interrupt interrupt, QObject *parent = nullptr);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals &) = delete;
     TerminationSignals &operator=(const TerminationSignals &) = delete;

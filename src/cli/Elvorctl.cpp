@@ -2,6 +2,7 @@
 
 #include "cli/BalanceCommands.h"
 #include "cli/CalibCommands.h"
+#include "cli/CollectCommands.h"
 #include "cli/ArchiveCommands.h"
 #include "cli/BoardTestCommands.h"
 #include "cli/Cli.h"
@@ -75,6 +76,8 @@ const char kUsage[] =
     "          | board-test FILE.dbf --kind three|one [--rows N] [--period 0.5|1|10|60]\n"
     "            [--description TEXT] [--format 0..17] [--alignment left|right|center] [--hide-all]\n"
     "            [--show LIST] [--hide LIST]\n"
+    "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]\n"
+    "          | collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -111,6 +114,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
         {QStringLiteral("board-test"), boardTestCommand},
+        {QStringLiteral("collect"), collectCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -42,6 +42,8 @@
 #include "link/ui/TDReadMem.h"
 #include "link/ui/TTestDiag.h"
 #include "firmware/ui/TFHexToFLASH.h"
+#include "collect/ui/CollectionController.h"
+#include "collect/ui/TZatezDoGrafu.h"
 #include "archive/ui/TFBoardTest.h"
 #include "model/Catalogue.h"
 #include "ui/OpenView.h"
@@ -319,6 +321,14 @@ void wireMenus(TFMain99 &window, AppContext &context)
                 context.progress->setWindowTitle(caption);
         });
         dialog.exec();
+    });
+    // Data collection and the processor-load graph
+    window.setMenuHandler(QStringLiteral("NSberDat"), [&window, &context] {
+        if (context.collection)
+            context.collection->openSettings(&window);
+    });
+    window.setMenuHandler(QStringLiteral("ZatezGraf"), [&window, &context] {
+        TZatezDoGrafu::open(context.settings, context.commands, &window);
     });
     window.setMenuHandler(QStringLiteral("Monitorkomunikace1"), [&context] {
         if (!context.monitor)

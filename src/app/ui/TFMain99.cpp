@@ -1,6 +1,7 @@
 #include "app/ui/TFMain99.h"
 
 #include "app/DataCollectionHook.h"
+#include "collect/CollectionSchedule.h"
 #include "base/Folders.h"
 #include "base/Help.h"
 #include "base/Language.h"
@@ -628,11 +629,16 @@ void TFMain99::applyStartOptions()
     }
     if (s.SberDat.PoSpusteni) {
         actions_.value(QStringLiteral("SberPoSpusteni"))->setChecked(true);
-        actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(true);
-        collecting_ = true;
-        SigNet->setColour(PanelColour::Olive);
-        SigNet->setToolTip(kUi.text("StrVypnutiSberu"));
-        SigNet->setStatusTip(SigNet->toolTip());
+        // The indicator says "collecting" only when the collection really started.
+        if (collection_ && ctx_.link.isOpen() && !isBroadcastAddress(ctx_.link.stationAddress())) {
+            try {
+                collection_->setCollecting(true);
+                collecting_ = true;
+            } catch (const ElvorError &e) {
+                prompter().message(Prompter::Icon::Error, e.message());
+            }
+        }
+        showCollectionState();
     }
     actions_.value(QStringLiteral("ZatezProcesoru"))->setChecked(s.Main.StartTestZateze);
     PZatez->setVisible(s.Main.StartTestZateze);
@@ -671,10 +677,22 @@ void TFMain99::toggleCollection()
         prompter().message(Prompter::Icon::Information, kUi.text("StrBroadcast"));
         return;
     }
-    collecting_ = !collecting_;
+    if (!collection_) {
+        actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(collecting_);
+        showNotAvailable(QStringLiteral("ZapnutiSberuDat"));
+        return;
+    }
+    // The state changes only when the collection has followed: a collection that cannot start
+    // (no configuration, a table of other fields) must not show as running.
+    const bool on = !collecting_;
+    try {
+        collection_->setCollecting(on);
+    } catch (...) {
+        actions_.value(QStringLiteral("ZapnutiSberuDat"))->setChecked(collecting_);
+        throw;
+    }
+    collecting_ = on;
     showCollectionState();
-    if (collection_)
-        collection_->setCollecting(collecting_);
 }
 
 void TFMain99::switchOffForFirmwareUpload()
@@ -749,6 +767,11 @@ void TFMain99::Timer1Timer()
             }
             SigNet->repaint();
         }
+        if (collecting_ && collection_) {
+            const int left = collection_->secondsToNextCycle();
+            if (left >= 0)
+                SigNet->setText(CollectionSchedule::countdownText(left));
+        }
     }
 
     LSerError->setText(QString::number(ctx_.link.errorCounter()));
@@ -819,6 +842,9 @@ bool TFMain99::event(QEvent *event)
 void TFMain99::closeEvent(QCloseEvent *event)
 {
     Timer1->stop();
+    // The load graph keeps its place in the settings saved below.
+    if (closeLoadGraph_)
+        closeLoadGraph_();
     ctx_.link.closePort();
     Settings &s = ctx_.settings;
     if (isMaximized() || isMinimized()) {
