@@ -10,6 +10,7 @@
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
+#include "cli/ProtocolReportCommands.h"
 #include "cli/SumsCommands.h"
 #include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
@@ -69,6 +70,11 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
+    "          | protocol sums read | protocol sums measure --seconds N [--count LIST]\n"
+    "            [--expected I=V,...] [--items I=KEY,...] [--operating-time] [--description TEXT]\n"
+    "            [--dat FILE --circuit N --point P] [--save] [--folder DIR]\n"
+    "          | protocol sums delete-last [--folder DIR] [--serial S] --yes\n"
+    "          | protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -104,6 +110,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
+        {QStringLiteral("protocol"), protocolReportCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

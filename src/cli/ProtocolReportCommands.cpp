@@ -1,0 +1,257 @@
+#include "cli/ProtocolReportCommands.h"
+
+#include "base/Errors.h"
+#include "base/Folders.h"
+#include "base/Locale.h"
+#include "device/IdentityReader.h"
+#include "model/DeviceIdentity.h"
+#include "model/PkTime.h"
+#include "protocol/MaximaMeasurement.h"
+#include "protocol/SumsFiles.h"
+#include "protocol/SumsMeasurement.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace elvor::cli {
+
+namespace {
+
+const QString kSumsUsage = QStringLiteral(
+    "protocol sums read | protocol sums measure --seconds N [--count LIST] [--expected I=V,...] "
+    "[--items I=KEY,...] [--operating-time] [--description TEXT] [--dat FILE --circuit N --point P] "
+    "[--save] [--folder DIR] | protocol sums delete-last [--folder DIR] --yes");
+const QString kMaximaUsage = QStringLiteral(
+    "protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]");
+
+QString folderOption(const CommandArgs &a)
+{
+    return sumsFolder(a.value(QStringLiteral("--folder")).value_or(QString()));
+}
+
+// "1=12.5,3=4" → row index from 1 and text.
+QList<QPair<int, QString>> indexedList(const QString &text, int rows, const QString &what)
+{
+    QList<QPair<int, QString>> out;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            throw UsageError(QStringLiteral("%1: \"%2\" is not INDEX=VALUE").arg(what, part));
+        out.append({int(parseNumber(part.left(eq).trimmed(), 1, qMax(1, rows), what)), part.mid(eq + 1).trimmed()});
+    }
+    return out;
+}
+
+void identify(Session &session, QString &serial, QString &type)
+{
+    try {
+        const DeviceIdentity id = readDeviceIdentity(session.commands());
+        if (!id.serial.isEmpty())
+            serial = id.serial;
+        if (!id.typ.isEmpty())
+            type = id.typ;
+    } catch (const DeviceError &) {
+        // The defaults stand for a device that does not tell.
+    }
+}
+
+void printSumRows(const SumsMeasurement &m, QTextStream &out)
+{
+    for (const SumRowState &r : m.rows())
+        out << r.name << '\t' << (r.counted ? "M" : "-") << '\t' << r.valueText(r.start).trimmed() << '\t'
+            << r.valueText(r.stop).trimmed() << '\t' << r.valueText(r.measured).trimmed() << '\t'
+            << r.valueText(r.expected).trimmed() << '\t'
+            << (r.error ? QString::asprintf("%.5f", *r.error) : QString()) << '\t' << r.item << '\n';
+}
+
+// Runs the measurement's ticks on timers of this thread until it stops: the device's clock
+// decides the end, the PC only waits for the next tick.
+void runUntilStopped(SumsMeasurement &m)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    std::exception_ptr failure;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        try {
+            const int next = m.tick();
+            if (next <= 0)
+                loop.quit();
+            else
+                timer.start(next);
+        } catch (...) {
+            failure = std::current_exception();
+            loop.quit();
+        }
+    });
+    timer.start(0);
+    loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+int sumsMeasure(Session &session, const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args,
+                        {QStringLiteral("--seconds"), QStringLiteral("--count"), QStringLiteral("--expected"),
+                         QStringLiteral("--items"), QStringLiteral("--description"), QStringLiteral("--dat"),
+                         QStringLiteral("--circuit"), QStringLiteral("--point"), QStringLiteral("--folder")},
+                        {QStringLiteral("--operating-time"), QStringLiteral("--save")});
+    a.requirePositional(1, kSumsUsage);
+    const auto seconds = a.value(QStringLiteral("--seconds"));
+    if (!seconds)
+        throw UsageError(QStringLiteral("--seconds is required"));
+    const QString folder = folderOption(a);
+    session.open();
+    SumsMeasurement m(session.commands());
+    identify(session, m.serial, m.type);
+    m.prepare();
+    const int rows = int(m.rows().size());
+    m.options.periodSeconds = int(parseNumber(*seconds, 0, 7 * 86400, QStringLiteral("--seconds")));
+    m.options.autoStop = true;
+    m.options.startOnSecond = false;
+    m.options.operatingTime = a.flag(QStringLiteral("--operating-time"));
+    m.description = a.value(QStringLiteral("--description")).value_or(QString());
+    for (const QString &i : a.value(QStringLiteral("--count")).value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        m.rows()[int(parseNumber(i.trimmed(), 1, qMax(1, rows), QStringLiteral("--count"))) - 1].counted = true;
+    for (const auto &[row, key] : indexedList(a.value(QStringLiteral("--items")).value_or(QString()), rows, QStringLiteral("--items"))) {
+        if (!sumItemKeys().contains(key))
+            throw UsageError(QStringLiteral("--items: \"%1\" is none of %2").arg(key, sumItemKeys().join(QLatin1Char(' '))));
+        m.rows()[row - 1].item = key;
+    }
+    for (const auto &[row, value] : indexedList(a.value(QStringLiteral("--expected")).value_or(QString()), rows, QStringLiteral("--expected"))) {
+        bool ok = false;
+        const double v = Locale::current().parseFloatAnySeparator(value, &ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("--expected: \"%1\" is not a number").arg(value));
+        m.rows()[row - 1].expected = v;
+    }
+    if (const auto dat = a.value(QStringLiteral("--dat"))) {
+        const int circuit = int(parseNumber(a.value(QStringLiteral("--circuit")).value_or(QStringLiteral("1")), 1, 4, QStringLiteral("--circuit")));
+        const int point = int(parseNumber(a.value(QStringLiteral("--point")).value_or(QString()), 301, 399, QStringLiteral("--point")));
+        const int period = m.options.periodSeconds;
+        m.setProtocolPoint(*dat, circuit, point);
+        m.options.periodSeconds = period;   // the command line's period wins over the protocol's
+    }
+    m.start();
+    try {
+        runUntilStopped(m);
+    } catch (const ElvorError &e) {
+        if (m.state() == SumsMeasurement::State::Incomplete) {
+            session.err() << "measurement incomplete: " << e.message() << '\n';
+            out << "state=incomplete\n";
+        }
+        throw;
+    }
+    m.compute();
+    out << "state=stopped\n"
+        << "start=" << PkTimeToText(m.startTime()) << '\n'
+        << "stop=" << PkTimeToText(m.stopTime()) << '\n'
+        << "measured_seconds=" << m.measuredSeconds() << '\n';
+    if (m.options.operatingTime && m.startCounters().size() >= 2 && m.stopCounters().size() >= 2)
+        out << "operating_time=" << counterText(qint64(m.stopCounters()[0]) - m.startCounters()[0]) << '\n'
+            << "out_of_parameters=" << counterText(qint64(m.stopCounters()[1]) - m.startCounters()[1]) << '\n';
+    if (m.protocolPoint())
+        out << "protocol_values=" << m.writeToProtocol() << '\n';
+    if (a.flag(QStringLiteral("--save")))
+        out << "saved=" << m.save(folder) << '\n' << "file=" << sumsFileBase(folder, m.serial) << ".mit\n";
+    printSumRows(m, out);
+    return ExitOk;
+}
+
+} // namespace
+
+int protocolSumsCommand(Session &session, const QStringList &args, QTextStream &out)
+{
+    const QString sub = args.value(0);
+    if (sub == QLatin1String("measure"))
+        return sumsMeasure(session, args, out);
+    if (sub == QLatin1String("read")) {
+        CommandArgs(args, {}, {}).requirePositional(1, kSumsUsage);
+        session.open();
+        SumsMeasurement m(session.commands());
+        m.prepare();
+        out << "time=" << PkTimeToText(m.lastTime()) << '\n';
+        for (const SumRowState &r : m.rows())
+            out << r.name << '\t' << r.valueText(r.value).trimmed() << '\n';
+        return ExitOk;
+    }
+    if (sub == QLatin1String("delete-last")) {
+        const CommandArgs a(args, {QStringLiteral("--folder"), QStringLiteral("--serial")}, {QStringLiteral("--yes")});
+        a.requirePositional(1, kSumsUsage);
+        if (!a.flag(QStringLiteral("--yes")) && !session.options().yes)
+            throw UsageError(QStringLiteral("deleting the last saved measurement needs --yes"));
+        QString serial = a.value(QStringLiteral("--serial")).value_or(QString());
+        if (serial.isEmpty()) {
+            session.open();
+            QString type;
+            identify(session, serial, type);
+        }
+        const QString mit = sumsFileBase(folderOption(a), serial) + QStringLiteral(".mit");
+        out << "deleted=" << SumsMeasurement::deleteLast(mit) << '\n'
+            << "remaining=" << SumsMeasurement::savedCount(mit) << '\n';
+        return ExitOk;
+    }
+    throw UsageError(kSumsUsage);
+}
+
+int protocolMaximaCommand(Session &session, const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args, {QStringLiteral("--expected"), QStringLiteral("--folder")},
+                        {QStringLiteral("--zero"), QStringLiteral("--save")});
+    a.requirePositional(0, kMaximaUsage);
+    const QString folder = folderOption(a);
+    session.open();
+    MaximaMeasurement m(session.commands());
+    identify(session, m.serial, m.type);
+    m.prepare();
+    if (a.flag(QStringLiteral("--zero")))
+        m.zero();
+    for (const QString &part : a.value(QStringLiteral("--expected")).value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        const QString grid = part.left(colon);
+        QList<MaximumRow> *rows = grid == QLatin1String("max") ? &m.maxima()
+                                 : grid == QLatin1String("min") ? &m.minutePeaks()
+                                 : grid == QLatin1String("sec") ? &m.secondPeaks()
+                                                                 : nullptr;
+        if (colon <= 0 || !rows)
+            throw UsageError(QStringLiteral("--expected: \"%1\" is not max|min|sec:INDEX=VALUE").arg(part));
+        for (const auto &[row, value] : indexedList(part.mid(colon + 1), int(rows->size()), QStringLiteral("--expected")))
+            (*rows)[row - 1].expected = value;
+    }
+    m.evaluate();
+    out << "zeroed=" << PkTimeToText(m.zeroedAt()) << '\n' << "time=" << PkTimeToText(m.readAt()) << '\n'
+        << "count=" << m.countText() << '\n';
+    if (a.flag(QStringLiteral("--save")))
+        out << "file=" << m.save(folder) << '\n';
+    const auto print = [&out](const char *kind, const QList<MaximumRow> &rows) {
+        for (const MaximumRow &r : rows)
+            out << kind << '\t' << r.name << '\t' << r.value << '\t' << r.expected << '\t' << r.error << '\n';
+    };
+    print("max", m.maxima());
+    print("min", m.minutePeaks());
+    print("sec", m.secondPeaks());
+    return ExitOk;
+}
+
+} // namespace elvor::cli
+
+namespace elvor::cli {
+
+bool isProtocolReportWord(const QString &word)
+{
+    return word == QLatin1String("sums") || word == QLatin1String("maxima");
+}
+
+int protocolReportCommand(Session &session, const QStringList &args, QTextStream &out)
+{
+    const QString word = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (word == QLatin1String("sums"))
+        return protocolSumsCommand(session, rest, out);
+    if (word == QLatin1String("maxima"))
+        return protocolMaximaCommand(session, rest, out);
+    throw UsageError(QStringLiteral("protocol sums|maxima ..."));
+}
+
+} // namespace elvor::cli
