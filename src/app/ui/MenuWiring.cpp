@@ -53,6 +53,8 @@
 #include "views/ui/TZobrSumy.h"
 #include "views/ui/TZobrazIdent.h"
 #include "views/ui/VariableViewWindow.h"
+#include "protocol/ui/TDMaxima.h"
+#include "protocol/ui/TDSumy.h"
 
 namespace elvor {
 
@@ -277,6 +279,12 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
     window.setMenuHandler(QStringLiteral("SimulaceAD"), [&window, &context] {
         TDSimulaceAD::open(context.commands, &window);
+    });
+    window.setMenuHandler(QStringLiteral("MereniSum"), [&window, &context] {
+        TDSumy::open(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("MereniMaxim"), [&window, &context] {
+        TDMaxima::open(context.commands, context.settings, &window);
     });
 
     // "Testy"
