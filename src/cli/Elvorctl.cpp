@@ -75,6 +75,11 @@ const char kUsage[] =
     "            [--dat FILE --circuit N --point P] [--save] [--folder DIR]\n"
     "          | protocol sums delete-last [--folder DIR] [--serial S] --yes\n"
     "          | protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]\n"
+    "          | protocol print FILE.pat --format txt|html|csv [--out FILE] [--separator ','|';'|tab]\n"
+    "            [--tab N] [--tab-sums N] [--frame] [--minmax] [--mit FILE] [--off LIST]\n"
+    "            [--built 'D.M.YYYY H:MM:SS']\n"
+    "          | protocol report FILE.pat --circuit N --xml OUT.xml [--pdf OUT.pdf] [--minmax] [--off LIST]\n"
+    "            [--built 'D.M.YYYY H:MM:SS']\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)

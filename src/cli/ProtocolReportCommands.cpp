@@ -7,10 +7,15 @@
 #include "model/DeviceIdentity.h"
 #include "model/PkTime.h"
 #include "protocol/MaximaMeasurement.h"
+#include "protocol/ProtocolDocument.h"
+#include "protocol/ProtocolPrint.h"
+#include "protocol/ProtocolReport.h"
 #include "protocol/SumsFiles.h"
 #include "protocol/SumsMeasurement.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace elvor::cli {
@@ -238,9 +243,104 @@ int protocolMaximaCommand(Session &session, const QStringList &args, QTextStream
 
 namespace elvor::cli {
 
+namespace {
+
+const QString kPrintUsage = QStringLiteral(
+    "protocol print FILE.pat --format txt|html|csv [--out FILE] [--separator ','|';'|tab] [--tab N] "
+    "[--tab-sums N] [--frame] [--minmax] [--mit FILE] [--off LIST] [--built 'D.M.YYYY H:MM:SS']");
+const QString kReportUsage = QStringLiteral(
+    "protocol report FILE.pat --circuit N --xml OUT.xml [--pdf OUT.pdf] [--minmax] [--off LIST] "
+    "[--built 'D.M.YYYY H:MM:SS']");
+
+void commonPrintOptions(const CommandArgs &a, PrintOptions &o)
+{
+    o.mode = a.flag(QStringLiteral("--minmax")) ? CheckMode::MinMax : CheckMode::Normal;
+    for (const QString &k : a.value(QStringLiteral("--off")).value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        o.switches.clearBit(int(parseNumber(k.trimmed(), 0, PrintSwitchCount - 1, QStringLiteral("--off"))));
+    if (const auto built = a.value(QStringLiteral("--built"))) {
+        o.now = QDateTime::fromString(*built, QStringLiteral("d.M.yyyy H:mm:ss"));
+        if (!o.now.isValid())
+            throw UsageError(QStringLiteral("--built: \"%1\" is not D.M.YYYY H:MM:SS").arg(*built));
+    }
+}
+
+int protocolPrint(const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args,
+                        {QStringLiteral("--format"), QStringLiteral("--out"), QStringLiteral("--separator"), QStringLiteral("--tab"),
+                         QStringLiteral("--tab-sums"), QStringLiteral("--mit"), QStringLiteral("--off"), QStringLiteral("--built")},
+                        {QStringLiteral("--frame"), QStringLiteral("--minmax")});
+    a.requirePositional(1, kPrintUsage);
+    PrintOptions o;
+    const QString format = a.value(QStringLiteral("--format")).value_or(QString());
+    if (format == QLatin1String("txt"))
+        o.format = PrintFormat::Txt;
+    else if (format == QLatin1String("html"))
+        o.format = PrintFormat::Html;
+    else if (format == QLatin1String("csv"))
+        o.format = PrintFormat::Csv;
+    else
+        throw UsageError(QStringLiteral("--format must be txt, html or csv"));
+    const QString sep = a.value(QStringLiteral("--separator")).value_or(QStringLiteral(";"));
+    o.separator = sep == QLatin1String(",") ? 0 : sep == QLatin1String("tab") ? 2 : sep == QLatin1String(";") ? 1 : -1;
+    if (o.separator < 0)
+        throw UsageError(QStringLiteral("--separator must be ',', ';' or tab"));
+    o.tab = int(parseNumber(a.value(QStringLiteral("--tab")).value_or(QStringLiteral("9")), 1, 99, QStringLiteral("--tab")));
+    o.tabSums = int(parseNumber(a.value(QStringLiteral("--tab-sums")).value_or(QStringLiteral("16")), 1, 99, QStringLiteral("--tab-sums")));
+    o.frame = a.flag(QStringLiteral("--frame"));
+    o.mitFile = a.value(QStringLiteral("--mit")).value_or(QString());
+    commonPrintOptions(a, o);
+    const ProtocolDocument doc = ProtocolDocument::open(a.positional().at(0));
+    const QStringList lines = assembleProtocol(doc, o);
+    if (const auto file = a.value(QStringLiteral("--out"))) {
+        savePrintFile(*file, lines);
+        out << "file=" << *file << '\n';
+    } else {
+        for (const QString &l : lines)
+            out << l << '\n';
+    }
+    return ExitOk;
+}
+
+int protocolReport(const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args,
+                        {QStringLiteral("--circuit"), QStringLiteral("--xml"), QStringLiteral("--pdf"), QStringLiteral("--off"),
+                         QStringLiteral("--built")},
+                        {QStringLiteral("--minmax")});
+    a.requirePositional(1, kReportUsage);
+    const auto xml = a.value(QStringLiteral("--xml"));
+    if (!xml)
+        throw UsageError(QStringLiteral("--xml is required"));
+    const int circuit = int(parseNumber(a.value(QStringLiteral("--circuit")).value_or(QString()), 1, 4, QStringLiteral("--circuit")));
+    PrintOptions o;
+    commonPrintOptions(a, o);
+    const ProtocolDocument doc = ProtocolDocument::open(a.positional().at(0));
+    const auto pdf = a.value(QStringLiteral("--pdf"));
+    saveReportXml(buildReportInput(doc, circuit, o), *xml);
+    out << "xml=" << *xml << '\n';
+    if (!pdf)
+        return ExitOk;
+    // The documents are named after the given PDF name: NAME_kal.pdf, NAME_over.pdf, ...
+    QString base = *pdf;
+    if (base.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        base.chop(4);
+    const ReportTools tools = findReportTools(QCoreApplication::applicationDirPath());
+    const ReportOutcome r = produceReportDocuments(*xml, base, reportKinds(reportNumbers(doc, circuit)), tools);
+    out << "documents=" << r.documents.size() << '\n';
+    for (const QString &d : r.documents)
+        out << "pdf=" << d << '\n';
+    for (const QString &s : r.skipped)
+        out << "skipped=" << s << '\n';
+    return ExitOk;
+}
+
+} // namespace
+
 bool isProtocolReportWord(const QString &word)
 {
-    return word == QLatin1String("sums") || word == QLatin1String("maxima");
+    return word == QLatin1String("sums") || word == QLatin1String("maxima") || word == QLatin1String("print")
+           || word == QLatin1String("report");
 }
 
 int protocolReportCommand(Session &session, const QStringList &args, QTextStream &out)
@@ -251,7 +351,11 @@ int protocolReportCommand(Session &session, const QStringList &args, QTextStream
         return protocolSumsCommand(session, rest, out);
     if (word == QLatin1String("maxima"))
         return protocolMaximaCommand(session, rest, out);
-    throw UsageError(QStringLiteral("protocol sums|maxima ..."));
+    if (word == QLatin1String("print"))
+        return protocolPrint(rest, out);
+    if (word == QLatin1String("report"))
+        return protocolReport(rest, out);
+    throw UsageError(QStringLiteral("protocol sums|maxima|print|report ..."));
 }
 
 } // namespace elvor::cli
