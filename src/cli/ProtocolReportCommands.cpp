@@ -4,6 +4,7 @@
 #include "base/Folders.h"
 #include "base/Locale.h"
 #include "device/IdentityReader.h"
+#include "link/LinkError.h"
 #include "model/DeviceIdentity.h"
 #include "model/PkTime.h"
 #include "protocol/MaximaMeasurement.h"

@@ -143,8 +143,8 @@ ReportAttributes reportTableAttributes(const ReportTable &t)
 {
     const ReportGrid &g = t.grid;
     const int n = g.columns();
-    const auto C = [&](int c, int r) { return g.text(c, r); };
-    const auto V = [&](int r) { return C(5, r) + QLatin1Char(' ') + C(6, r); };
+    const auto C = [&](int c, int r) -> QString { return g.text(c, r); };
+    const auto V = [&](int r) -> QString { return C(5, r) + QLatin1Char(' ') + C(6, r); };
     ReportAttributes a{{QStringLiteral("je"), QStringLiteral("ano")}};
     RowPlan plan;
     QString format;

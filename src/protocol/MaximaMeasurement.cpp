@@ -8,7 +8,6 @@
 #include "link/DeviceCommands.h"
 #include "protocol/SumsFiles.h"
 
-#include <bit>
 
 namespace elvor {
 
@@ -17,11 +16,6 @@ namespace {
 const TextRegistration texts{
     {"LangStr", "MaximaNeniCislo", "\"%1\" není platné číslo."},
 };
-
-double entryValue(const MaximumEntry &e)
-{
-    return double(std::bit_cast<float>(e.valueBits));
-}
 
 // Fills the rows from the names and the entries, keeping the expected values already typed.
 void fill(QList<MaximumRow> &rows, const QStringList &names, const QList<MaximumEntry> &entries)

@@ -47,11 +47,6 @@ qint64 secondsBetween(PkTime a, PkTime b)
     return da.secsTo(db);
 }
 
-QString num(double v)
-{
-    return QString::number(v, 'g', 17);
-}
-
 } // namespace
 
 QStringList sumItemKeys()

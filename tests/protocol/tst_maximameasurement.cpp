@@ -163,15 +163,8 @@ void TestMaximaMeasurement::failedReadLeavesTheRows()
     const QStringList before = values(m.maxima());
     const PkTime readBefore = m.readAt();
     dev.device->clock().advance(3600);
-    // Request numbers count from the fault's setting on the whole bus: shift them past what was sent.
-    sim::FaultPlan plan = sim::FaultPlan::parse(fault);
-    sim::FaultPlan shifted;
-    for (sim::FaultItem item : plan.items()) {
-        item.first += dev.link.requests();
-        item.last += dev.link.requests();
-        shifted.append(item);
-    }
-    dev.link.bus->setFaults(shifted);
+    // Request numbers count from the moment the faults are set.
+    dev.link.bus->setFaults(sim::FaultPlan::parse(fault));
     QVERIFY_THROWS_EXCEPTION(ElvorError, m.read());
     QCOMPARE(values(m.maxima()), before);
     QCOMPARE(m.readAt(), readBefore);

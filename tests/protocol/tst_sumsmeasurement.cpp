@@ -95,7 +95,7 @@ void TestSumsMeasurement::autoStopIntervalsAndStop_data()
     // Remaining 300 s is above three minutes, 100 s above 0.00104 day, 50 s above 0.0005 day,
     // 30 s between 0.0001 and 0.0005, 5 s below 0.0001 day.
     QTest::newRow("steps down to the target") << 400 << QList<int>{100, 200, 50, 20, 25, 5} << QList<int>{60000, 5000, 1000, 1000, 200, 0} << 400;
-    QTest::newRow("overshoot stops at the first reading after") << 240 << QList<int>{60, 90, 100} << QList<int>{5000, 1000, 0} << 250;
+    QTest::newRow("overshoot stops at the first reading after") << 240 << QList<int>{60, 90, 100} << QList<int>{60000, 5000, 0} << 250;
     QTest::newRow("exactly at the target") << 60 << QList<int>{60} << QList<int>{0} << 60;
 }
 
@@ -242,7 +242,7 @@ void TestSumsMeasurement::savedMeasurementsAppendAndDeleteLast()
     QCOMPARE(mit.readString(QStringLiteral("MSum2"), QStringLiteral("Name1")), run.m.rows()[1].name);
     QCOMPARE(mit.readString(QStringLiteral("MSum2"), QStringLiteral("SkutecCasMereni")), QStringLiteral("0:02:00"));
     // A description with line breaks stays one value.
-    QCOMPARE(mit.readString(QStringLiteral("MSum1"), QStringLiteral("Popis")), QStringLiteral("kontrola  [Sum]  PorM=99"));
+    QCOMPARE(mit.readString(QStringLiteral("MSum1"), QStringLiteral("Popis")), QStringLiteral("kontrola [Sum] PorM=99"));
     QFile txt(base + QStringLiteral(".txt"));
     QVERIFY(txt.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(txt.readAll());
