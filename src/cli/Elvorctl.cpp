@@ -10,6 +10,7 @@
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
+#include "cli/ProtocolCommands.h"
 #include "cli/SumsCommands.h"
 #include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
@@ -69,6 +70,9 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
+    "          | protocol show FILE.pat [--minmax]\n"
+    "          | protocol measure FILE.pat --table T --point P [--circuit N] [--calibrator-port NAME]\n"
+    "            [--calibrator2-port NAME] [--yes]\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -104,6 +108,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
+        {QStringLiteral("protocol"), protocolCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)
