@@ -7,7 +7,7 @@ using namespace elvor;
 
 class TestProtocolChecks : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void normalMode_data();
     void normalMode();
     void minMaxMode_data();

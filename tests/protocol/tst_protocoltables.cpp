@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 using namespace elvor;
 
@@ -40,16 +41,16 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-const ProtocolValue *findValue(const ProtocolTable &t, const QString &key)
+std::optional<ProtocolValue> findValue(const ProtocolTable &t, const QString &key)
 {
     for (const ProtocolValue &v : t.head)
         if (v.key == key)
-            return &v;
+            return v;
     for (const ProtocolRow &r : t.rows)
         for (const ProtocolValue &v : r.values)
             if (v.key == key)
-                return &v;
-    return nullptr;
+                return v;
+    return std::nullopt;
 }
 
 bool headerHas(const HeaderGrid &g, const QString &text)
@@ -65,7 +66,7 @@ bool headerHas(const HeaderGrid &g, const QString &text)
 
 class TestProtocolTables : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { Locale::current() = Locale(); }
 
     void pointNumbering_data();
@@ -302,7 +303,7 @@ void TestProtocolTables::fixtureVerdicts()
     QFETCH(bool, outside);
     const ProtocolDocument doc = ProtocolDocument::open(fixture(qPrintable(base)) + QStringLiteral(".dat"));
     const ProtocolTable t = doc.table(circuit, TableId{*familyFromName(family), table}, CheckMode::Normal);
-    const ProtocolValue *v = findValue(t, key);
+    const std::optional<ProtocolValue> v = findValue(t, key);
     QVERIFY2(v, qPrintable(key));
     QCOMPARE(v->check.judged, judged);
     QCOMPARE(v->check.outside, outside);
@@ -313,7 +314,7 @@ void TestProtocolTables::minMaxModeOnTheFixture()
     const ProtocolDocument doc = ProtocolDocument::open(fixture("para.dat"));
     const ProtocolTable t = doc.table(1, TableId{TableFamily::Pressure, 1}, CheckMode::MinMax);
     // M1: R = 6.25, T = -0.5 (percent): 6.21875 .. 6.28125.
-    const ProtocolValue *m = findValue(t, QStringLiteral("M1"));
+    const std::optional<ProtocolValue> m = findValue(t, QStringLiteral("M1"));
     QVERIFY(m);
     QCOMPARE(m->check.lower, 6.25 - 0.03125);
     QCOMPARE(m->check.upper, 6.25 + 0.03125);
@@ -349,7 +350,7 @@ void TestProtocolTables::measuredValuesRoundTrip()
         doc.save();
     }
     const ProtocolDocument doc = ProtocolDocument::open(datPath);
-    const ProtocolValue *v = findValue(doc.table(1, TableId{TableFamily::Pressure, 1}, CheckMode::Normal), QStringLiteral("t3"));
+    const std::optional<ProtocolValue> v = findValue(doc.table(1, TableId{TableFamily::Pressure, 1}, CheckMode::Normal), QStringLiteral("t3"));
     QVERIFY(v);
     QCOMPARE(v->measuredText, typed);
     QCOMPARE(v->measured, value);
