@@ -10,7 +10,7 @@
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
-#include "cli/ProtocolReportCommands.h"
+#include "cli/ProtocolCommands.h"
 #include "cli/SumsCommands.h"
 #include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
@@ -70,6 +70,9 @@ const char kUsage[] =
     "            [--date D.M.YYYY] [--week N] [--from 'D.M.YYYY H:MM:SS'] [--to 'D.M.YYYY H:MM:SS']\n"
     "            [--no-filter] [--name-choice 0|1] [--no-group] [--yes]\n"
     "          | archive erase --block K --yes\n"
+    "          | protocol show FILE.pat [--minmax]\n"
+    "          | protocol measure FILE.pat --table T --point P [--circuit N] [--calibrator-port NAME]\n"
+    "            [--calibrator2-port NAME] [--yes]\n"
     "          | protocol sums read | protocol sums measure --seconds N [--count LIST]\n"
     "            [--expected I=V,...] [--items I=KEY,...] [--operating-time] [--description TEXT]\n"
     "            [--dat FILE --circuit N --point P] [--save] [--folder DIR]\n"
@@ -115,7 +118,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("broadcast-time"), broadcastTimeCommand}, {QStringLiteral("diag"), diagCommand},
         {QStringLiteral("archive"), archiveCommand}, {QStringLiteral("catalogue"), catalogueCommand},
         {QStringLiteral("values"), valuesCommand},
-        {QStringLiteral("protocol"), protocolReportCommand},
+        {QStringLiteral("protocol"), protocolCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

@@ -21,14 +21,22 @@
 
 namespace elvor::cli {
 
-namespace {
-
-const QString kSumsUsage = QStringLiteral(
+const char kProtocolSumsUsage[] =
     "protocol sums read | protocol sums measure --seconds N [--count LIST] [--expected I=V,...] "
     "[--items I=KEY,...] [--operating-time] [--description TEXT] [--dat FILE --circuit N --point P] "
-    "[--save] [--folder DIR] | protocol sums delete-last [--folder DIR] --yes");
-const QString kMaximaUsage = QStringLiteral(
-    "protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]");
+    "[--save] [--folder DIR] | protocol sums delete-last [--folder DIR] [--serial S] --yes";
+const char kProtocolMaximaUsage[] = "protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]";
+const char kProtocolPrintUsage[] =
+    "protocol print FILE.pat --format txt|html|csv [--out FILE] [--separator ','|';'|tab] [--tab N] "
+    "[--tab-sums N] [--frame] [--minmax] [--mit FILE] [--off LIST] [--built 'D.M.YYYY H:MM:SS']";
+const char kProtocolReportUsage[] =
+    "protocol report FILE.pat --circuit N --xml OUT.xml [--pdf OUT.pdf] [--minmax] [--off LIST] "
+    "[--built 'D.M.YYYY H:MM:SS']";
+
+namespace {
+
+const QString kSumsUsage = QLatin1String(kProtocolSumsUsage);
+const QString kMaximaUsage = QLatin1String(kProtocolMaximaUsage);
 
 QString folderOption(const CommandArgs &a)
 {
@@ -246,12 +254,8 @@ namespace elvor::cli {
 
 namespace {
 
-const QString kPrintUsage = QStringLiteral(
-    "protocol print FILE.pat --format txt|html|csv [--out FILE] [--separator ','|';'|tab] [--tab N] "
-    "[--tab-sums N] [--frame] [--minmax] [--mit FILE] [--off LIST] [--built 'D.M.YYYY H:MM:SS']");
-const QString kReportUsage = QStringLiteral(
-    "protocol report FILE.pat --circuit N --xml OUT.xml [--pdf OUT.pdf] [--minmax] [--off LIST] "
-    "[--built 'D.M.YYYY H:MM:SS']");
+const QString kPrintUsage = QLatin1String(kProtocolPrintUsage);
+const QString kReportUsage = QLatin1String(kProtocolReportUsage);
 
 void commonPrintOptions(const CommandArgs &a, PrintOptions &o)
 {
@@ -338,25 +342,14 @@ int protocolReport(const QStringList &args, QTextStream &out)
 
 } // namespace
 
-bool isProtocolReportWord(const QString &word)
+int protocolPrintCommand(Session &, const QStringList &args, QTextStream &out)
 {
-    return word == QLatin1String("sums") || word == QLatin1String("maxima") || word == QLatin1String("print")
-           || word == QLatin1String("report");
+    return protocolPrint(args, out);
 }
 
-int protocolReportCommand(Session &session, const QStringList &args, QTextStream &out)
+int protocolReportCommand(Session &, const QStringList &args, QTextStream &out)
 {
-    const QString word = args.value(0);
-    const QStringList rest = args.mid(1);
-    if (word == QLatin1String("sums"))
-        return protocolSumsCommand(session, rest, out);
-    if (word == QLatin1String("maxima"))
-        return protocolMaximaCommand(session, rest, out);
-    if (word == QLatin1String("print"))
-        return protocolPrint(rest, out);
-    if (word == QLatin1String("report"))
-        return protocolReport(rest, out);
-    throw UsageError(QStringLiteral("protocol sums|maxima|print|report ..."));
+    return protocolReport(args, out);
 }
 
 } // namespace elvor::cli
