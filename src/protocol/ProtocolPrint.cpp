@@ -197,6 +197,8 @@ ReportGrid protocolTableGrid(const ProtocolTable &t, int plus)
     // Head: what stands once for the whole table.
     if (t.family == TableFamily::Pressure) {
         for (const ProtocolInput &in : t.headInputs) {
+            if (isAbsent(in.set) && isAbsent(in.signal))
+                continue;
             if (in.spec.setPrefix == QLatin1String("Q")) {
                 g.set(0, 0, text("Prutok"));
                 g.set(1, 0, number(in.set) + QStringLiteral(" %"));

@@ -37,7 +37,8 @@ void say(const std::function<void(const QString &)> &progress, const QString &t)
 QString reportStyleFolder(const QString &programFolder)
 {
     const QDir dir(programFolder);
-    for (const QString &candidate : {dir.filePath(QStringLiteral("report")), dir.filePath(QStringLiteral("../share/qvs82002/report")),
+    for (const QString &candidate : {dir.filePath(QStringLiteral("report")), dir.filePath(QStringLiteral("../report")),
+                                     dir.filePath(QStringLiteral("../share/qvs82002/report")),
                                      programFolder})
         if (QFileInfo::exists(QDir(candidate).filePath(QStringLiteral("prot.xsl"))))
             return QDir(candidate).absolutePath();
