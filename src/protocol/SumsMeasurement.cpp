@@ -23,6 +23,7 @@ namespace {
 const TextRegistration texts{
     {"LangStr", "SumyNeuplne", "Měření integrace není úplné: spojení s přístrojem bylo přerušeno (%1)."},
     {"LangStr", "SumyChybaUlozeni", "Chyba při ukládání souboru !\r\n%1"},
+    {"LangStr", "SumyCiziSoubor", "Tento soubor s integrovanými hodnotami není pro tento přístroj - nelze načíst"},
 };
 
 QString text(const char *key)
@@ -405,6 +406,75 @@ int SumsMeasurement::save(const QString &folder)
     mit.save();
     state_ = State::Saved;
     return m;
+}
+
+namespace {
+
+std::optional<double> readOptional(const IniFile &f, const QString &s, const QString &key)
+{
+    bool ok = false;
+    const double v = f.readString(s, key).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+QString optionalText(std::optional<double> v)
+{
+    return v ? QString::number(*v, 'g', 17) : QString();
+}
+
+} // namespace
+
+void SumsMeasurement::saveState(const QString &folder) const
+{
+    IniFile f(sumsFileBase(folder, serial) + QStringLiteral("._in"));
+    const QString s = QStringLiteral("Sumy");
+    f.eraseSection(s);
+    f.writeString(s, QStringLiteral("VC"), serial);
+    f.writeString(s, QStringLiteral("Typ"), type);
+    f.writeInt(s, QStringLiteral("Pocet"), rows_.size());
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        const SumRowState &r = rows_[i];
+        const QString n = QString::number(i + 1);
+        f.writeString(s, QStringLiteral("Name") + n, r.name);
+        f.writeString(s, QStringLiteral("Start") + n, optionalText(r.start));
+        f.writeString(s, QStringLiteral("Stop") + n, optionalText(r.stop));
+        f.writeString(s, QStringLiteral("Prirustek") + n, optionalText(r.increment()));
+        f.writeBool(s, QStringLiteral("Pocitat") + n, r.counted);
+        f.writeString(s, QStringLiteral("Zmerena") + n, optionalText(r.measured));
+        f.writeString(s, QStringLiteral("Zadana") + n, optionalText(r.expected));
+        f.writeInt(s, QStringLiteral("Promena") + n, r.boundaryExponent);
+        f.writeString(s, QStringLiteral("Chyba") + n, optionalText(r.error));
+        f.writeString(s, QStringLiteral("ZItem") + n, r.item);
+    }
+    f.save();
+}
+
+void SumsMeasurement::loadState(const QString &folder)
+{
+    const IniFile f(sumsFileBase(folder, serial) + QStringLiteral("._in"));
+    const QString s = QStringLiteral("Sumy");
+    if (!f.hasSection(s))
+        return;
+    if (f.readString(s, QStringLiteral("VC")) != serial)
+        throw InputError(text("SumyCiziSoubor"));
+    const int count = f.readInt(s, QStringLiteral("Pocet"), 0);
+    for (int i = 1; i <= count; ++i) {
+        const QString n = QString::number(i);
+        const QString name = f.readString(s, QStringLiteral("Name") + n);
+        for (SumRowState &r : rows_) {
+            if (r.name != name)
+                continue;
+            r.start = readOptional(f, s, QStringLiteral("Start") + n);
+            r.stop = readOptional(f, s, QStringLiteral("Stop") + n);
+            r.counted = f.readBool(s, QStringLiteral("Pocitat") + n, false);
+            r.measured = readOptional(f, s, QStringLiteral("Zmerena") + n);
+            r.expected = readOptional(f, s, QStringLiteral("Zadana") + n).value_or(0);
+            r.boundaryExponent = qBound(0, f.readInt(s, QStringLiteral("Promena") + n, r.boundaryExponent), 18);
+            r.error = readOptional(f, s, QStringLiteral("Chyba") + n);
+            const QString item = f.readString(s, QStringLiteral("ZItem") + n);
+            r.item = sumItemKeys().contains(item) ? item : QString();
+        }
+    }
 }
 
 int SumsMeasurement::savedCount(const QString &mitFile)

@@ -115,6 +115,11 @@ public:
     // both files atomically. Returns the measurement number. An incomplete measurement is
     // refused with InputError.
     int save(const QString &folder);
+    // The working state ("._in" beside the ".mit" file): the rows' bindings, expected values and
+    // last results, so that a reopened window continues. Loading a file of another device is
+    // refused with InputError and changes nothing; a missing file is no error.
+    void saveState(const QString &folder) const;
+    void loadState(const QString &folder);
     // Number of saved measurements in the ".mit" file.
     static int savedCount(const QString &mitFile);
     // Removes the last saved measurement; returns the number it had, 0 when none.

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void errorAgainstExpected();
     void savedMeasurementsAppendAndDeleteLast();
     void protocolPointGivesPeriodExpectedAndTakesResults();
+    void workingStateBelongsToOneDevice_data();
+    void workingStateBelongsToOneDevice();
     void periods_data();
     void periods();
     void folderAndFileNames_data();
@@ -292,6 +294,46 @@ void TestSumsMeasurement::protocolPointGivesPeriodExpectedAndTakesResults()
     QVERIFY(ok);
     QVERIFY(qAbs(written - *run.m.rows()[0].measured) < 1e-3);
     QCOMPARE(f.readString(QStringLiteral("Mer1"), QStringLiteral("P301")), QStringLiteral("7"));
+}
+
+void TestSumsMeasurement::workingStateBelongsToOneDevice_data()
+{
+    QTest::addColumn<QString>("fileSerial");   // VC written into the state file
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("same device") << "12345678" << true;
+    QTest::newRow("another device") << "87654321" << false;
+}
+
+void TestSumsMeasurement::workingStateBelongsToOneDevice()
+{
+    QFETCH(QString, fileSerial);
+    QFETCH(bool, restored);
+    QTemporaryDir dir;
+    {
+        Run run;
+        run.m.serial = QStringLiteral("12345678");
+        run.m.rows()[1].counted = true;
+        run.m.rows()[1].expected = 4.5;
+        run.m.rows()[1].item = QStringLiteral("Qn3");
+        run.m.saveState(dir.path());
+    }
+    const QString path = dir.filePath(QStringLiteral("Sumy_820_12345678._in"));
+    {
+        IniFile f(path);
+        f.writeString(QStringLiteral("Sumy"), QStringLiteral("VC"), fileSerial);
+        f.save();
+    }
+    Run run;
+    run.m.serial = QStringLiteral("12345678");
+    if (restored) {
+        run.m.loadState(dir.path());
+    } else {
+        QVERIFY_THROWS_EXCEPTION(InputError, run.m.loadState(dir.path()));
+    }
+    QCOMPARE(run.m.rows()[1].counted, restored);
+    QCOMPARE(run.m.rows()[1].expected, restored ? 4.5 : 0.0);
+    QCOMPARE(run.m.rows()[1].item, restored ? QStringLiteral("Qn3") : QString());
+    QVERIFY(!run.m.rows()[0].counted);
 }
 
 void TestSumsMeasurement::periods_data()

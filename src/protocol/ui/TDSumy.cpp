@@ -229,6 +229,11 @@ void TDSumy::load()
     DateTimePicker2->setTime(QTime(0, 0).addSecs(periodMp < 0 ? 3600 : periodMp));
     measurement_.prepare();
     measurement_.readCounters();
+    try {
+        measurement_.loadState(folder());
+    } catch (const InputError &e) {
+        showError(e);
+    }
     showRows();
     showState();
 }
@@ -451,6 +456,12 @@ void TDSumy::closeEvent(QCloseEvent *event)
     }
     Timer1->stop();
     storeOptions();
+    takeGrid();
+    try {
+        measurement_.saveState(folder());
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
     event->accept();
 }
 
