@@ -3,6 +3,7 @@
 #include "base/TextRegistry.h"
 #include "protocol/ProtocolTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace elvor {
@@ -178,7 +179,7 @@ QList<MeasurementOutput> ProtocolMeasurement::outputs() const
         o.name = dat_.text(s, QStringLiteral("NOut%1").arg(k));
         o.variable = dat_.text(s, QStringLiteral("IOut%1").arg(k));
         o.unit = dat_.text(s, QStringLiteral("UOut%1").arg(k));
-        o.saved = std::max(0, dat_.integer(s, QStringLiteral("PocetIout%1").arg(k), 0));
+        o.saved = std::clamp(dat_.integer(s, QStringLiteral("PocetIout%1").arg(k), 0), 0, MaxOutputPoints);
         l << o;
     }
     return l;

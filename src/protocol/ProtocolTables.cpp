@@ -527,7 +527,7 @@ OutputsTable buildOutputs(const DatFile &dat, CheckMode mode, bool fourTo20, con
         c.low = range.low;
         c.high = range.high;
         c.rangeKnown = range.known;
-        c.count = std::max(0, dat.integer(prom, QStringLiteral("PocetIout%1").arg(k), 0));
+        c.count = std::clamp(dat.integer(prom, QStringLiteral("PocetIout%1").arg(k), 0), 0, MaxOutputPoints);
         o.rows = std::max(o.rows, c.count);
         o.outputs << c;
     }
@@ -680,7 +680,7 @@ int appendOutputPoint(DatFile &dat, int k, const QString &setText, const QString
 {
     const QString prom = QStringLiteral("PromIout");
     const QString countKey = QStringLiteral("PocetIout%1").arg(k);
-    const int i = std::max(0, dat.integer(prom, countKey, 0)) + 1;
+    const int i = std::clamp(dat.integer(prom, countKey, 0), 0, MaxOutputPoints) + 1;
     dat.setText(QStringLiteral("Iout"), QStringLiteral("Zad%1_%2").arg(k).arg(i), setText.trimmed());
     dat.setText(QStringLiteral("Iout"), QStringLiteral("Mer%1_%2").arg(k).arg(i), measuredText.trimmed());
     dat.setInteger(prom, countKey, i);

@@ -174,6 +174,8 @@ QString tableObjectName(TableId id, int circuit);
 
 // The current-output test (sections PromIout and Iout).
 constexpr int OutputCount = 4;
+// More points per output than any test plan has: a count beyond it is a damaged value.
+constexpr int MaxOutputPoints = 1000;
 struct OutputPoint {
     int point = 0;
     QString setText, measuredText;

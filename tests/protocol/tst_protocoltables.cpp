@@ -92,6 +92,7 @@ private Q_SLOTS:
     void deletingOutputsResetsTheirCounts();
     void outputsAppendOnePointPerSave();
     void outputsTableChecks();
+    void damagedOutputCountIsBounded();
     void conclusionAndNoteRoundTrip();
     void circuitHeaderDefaultsAndRoundTrip();
 
@@ -433,6 +434,16 @@ void TestProtocolTables::outputsTableChecks()
     // An output without points has empty rows.
     QVERIFY(o.outputs.at(1).points.at(0).setText.isEmpty());
     QVERIFY(!o.outputs.at(1).points.at(0).check.judged);
+}
+
+void TestProtocolTables::damagedOutputCountIsBounded()
+{
+    // A count no test plan has would otherwise make a table of two thousand million rows.
+    DatFile dat = DatFile::fromBytes("[PromIout]\r\nPocetIout1=2147483647\r\nPocetIout2=-5\r\n");
+    const OutputsTable o = buildOutputs(dat, CheckMode::Normal, true, {});
+    QCOMPARE(o.rows, MaxOutputPoints);
+    QCOMPARE(o.outputs.at(1).count, 0);
+    QCOMPARE(appendOutputPoint(dat, 1, QStringLiteral("4"), QStringLiteral("4")), MaxOutputPoints + 1);
 }
 
 void TestProtocolTables::conclusionAndNoteRoundTrip()

@@ -30,6 +30,7 @@
 #include "calib/ui/TDSimulaceAD.h"
 #include "calib/ui/TKalAD.h"
 #include "calib/ui/TKalDA821.h"
+#include "protocol/ui/TDProtokol.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
@@ -153,6 +154,9 @@ void wireMenus(TFMain99 &window, AppContext &context)
     window.setMenuHandler(QStringLiteral("NastaveniLAN"), [&window, &context] {
         TDSetElvorLan dialog(context.commands, &window);
         execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("MereniProtokol"), [&window, &context] {
+        TDProtokol::openFromMenu(context.settings, context.commands, &window);
     });
     window.setMenuHandler(QStringLiteral("LSumy"), [&window, &context] {
         TDNastSum dialog(context.commands, &window);

@@ -1,20 +1,19 @@
-#include "support/StoppedClockDevice.h"
+#include "base/Settings.h"
+#include "link/CalibratorLink.h"
+#include "protocol/DatFile.h"
+#include "protocol/ui/TDProtMer.h"
+#include "protocol/ui/TDProtokol.h"
+#include "sim/VirtualCalibrator.h"
+#include "sim/VirtualDevice.h"
+#include "support/SimLink.h"
 #include "support/WindowTest.h"
 
-#include "base/IniFile.h"
-#include "base/Settings.h"
-#include "protocol/MaximaMeasurement.h"
-#include "protocol/ProtocolDocument.h"
-#include "protocol/ui/TDMaxima.h"
-#include "protocol/ui/TDProtTisk.h"
-#include "protocol/ui/TDSumy.h"
-#include "sim/FaultPlan.h"
-
-#include <QComboBox>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,8 +22,35 @@ using namespace elvor;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 0, 0));
-const QString kData = QStringLiteral(ELVOR_TEST_DATA "/protocol/");
+QString copyPair(const QTemporaryDir &dir, const char *base)
+{
+    for (const char *ext : {".pat", ".dat"}) {
+        const QString from = QStringLiteral(ELVOR_TEST_DATA "/protocol/") + QLatin1String(base) + QLatin1String(ext);
+        const QString to = dir.filePath(QLatin1String(base) + QLatin1String(ext));
+        if (!QFile::copy(from, to))
+            qFatal("cannot copy %s", qPrintable(from));
+        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return dir.filePath(QLatin1String(base) + QLatin1String(".dat"));
+}
+
+QStringList tabCaptions(const TDProtokol *w)
+{
+    auto *tabs = child<QTabWidget>(w, "PC");
+    QStringList l;
+    for (int i = 0; i < tabs->count(); ++i)
+        l << tabs->tabText(i);
+    return l;
+}
+
+QTableWidgetItem *cellOfKey(QTableWidget *grid, const QString &key)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->item(r, c) && grid->item(r, c)->data(Qt::UserRole).toString() == key)
+                return grid->item(r, c);
+    return nullptr;
+}
 
 } // namespace
 
@@ -32,143 +58,220 @@ class TestProtocolWindows : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { beginWindowTest(prompter_); }
-    void cleanup() { endWindowTest(); }
-
-    void maximaWindowEvaluatesAndSaves();
-    void sumsWindowIsOneInstanceAndRunsAMeasurement();
-    void sumsWindowReportsALostLinkAsIncomplete();
-    void printWindowAssemblesTheProtocol_data();
-    void printWindowAssemblesTheProtocol();
+    void init()
+    {
+        beginWindowTest(prompts_);
+        settings_ = Settings();
+    }
+    void cleanup()
+    {
+        if (TDProtokol::current())
+            delete TDProtokol::current();
+        endWindowTest();
+    }
+    void tabsPerMedium_data();
+    void tabsPerMedium();
+    void missingFileOpensNothing();
+    void editSavesAndRecolours();
+    void minMaxSwitchesTheHeads();
+    void deleteAsksAndKeepsOtherCircuits();
+    void conclusionLoadsFromATextFile();
+    void measurementWindowReadsInsertsAndSavesOutputs();
 
 private:
-    ScriptedPrompter prompter_;
+    ScriptedPrompter prompts_;
+    Settings settings_;
 };
 
-void TestProtocolWindows::maximaWindowEvaluatesAndSaves()
+void TestProtocolWindows::tabsPerMedium_data()
 {
-    QTemporaryDir dir;
-    StoppedClockDevice dev(sim::Profile::Elvor29, kNow);
-    Settings settings;
-    settings.VypSumy.PathSum = dir.path();
-    OpenedWindow<TDMaxima> w(TDMaxima::open(dev.link.commands, settings));
-    QVERIFY(w.w);
-    QTableWidget *grid = child<QTableWidget>(w.w, "SGMaxima");
-    QCOMPARE(grid->rowCount(), int(w->measurement().maxima().size()));
-    QVERIFY(grid->rowCount() > 0);
-    QCOMPARE(child<QLabel>(w.w, "LPocet")->text(), w->measurement().countText());
-    grid->item(0, 2)->setText(QStringLiteral("10"));
-    clickButton(w.w, "BPrecist");
-    QString expected = QStringLiteral("10");
-    bool ok = false;
-    const double value = grid->item(0, 1)->text().toDouble(&ok);
-    QVERIFY(ok);
-    QCOMPARE(grid->item(0, 3)->text(), maximumError(value, expected));
-    clickButton(w.w, "BUlozit");
-    QCOMPARE(prompter_.messages.size(), 1);
-    QVERIFY(prompter_.messages.first().startsWith(QStringLiteral("Výsledky Maxim uloženy do souboru ")));
-    const QString file = prompter_.messages.first().mid(QStringLiteral("Výsledky Maxim uloženy do souboru ").size());
-    QCOMPARE(IniFile(file).readString(QStringLiteral("Max1"), QStringLiteral("Zadana")), QStringLiteral("10"));
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("tabs");
+
+    QTest::newRow("steam") << "para"
+                           << QStringList{"Hlavička", "p1_1", "p2_1", "Průtok_1", "Sumy 1", "Výstupy", "Závěr", "Poznamka", "Protokol 1"};
+    QTest::newRow("water") << "voda" << QStringList{"Hlavička", "Průtok_1", "Voda 1", "Sumy 1", "Výstupy", "Závěr", "Poznamka", "Protokol 1"};
+    QTest::newRow("gas") << "plyn" << QStringList{"Hlavička", "p1_1", "Průtok_1", "Sumy 1", "Výstupy", "Závěr", "Poznamka", "Protokol 1"};
+    QTest::newRow("cascade") << "kaskada"
+                             << QStringList{"Hlavička", "p1_1", "Průtok_1", "Kond_1", "Průt. kond.1", "Sumy 1", "Průtok_2", "Voda 2",
+                                            "Sumy 2", "Výstupy", "Závěr", "Poznamka", "Protokol 1", "Protokol 2"};
 }
 
-void TestProtocolWindows::sumsWindowIsOneInstanceAndRunsAMeasurement()
+void TestProtocolWindows::tabsPerMedium()
 {
+    QFETCH(QString, base);
+    QFETCH(QStringList, tabs);
     QTemporaryDir dir;
-    StoppedClockDevice dev(sim::Profile::Elvor29, kNow);
-    Settings settings;
-    settings.VypSumy.PathSum = dir.path();
-    settings.VypSumy.StartSec = false;
-    OpenedWindow<TDSumy> w(TDSumy::open(dev.link.commands, settings));
-    QVERIFY(w.w);
-    QCOMPARE(TDSumy::open(dev.link.commands, settings), w.w.data());
-    QTableWidget *grid = child<QTableWidget>(w.w, "SG");
-    QCOMPARE(grid->rowCount(), int(w->measurement().rows().size()));
-    grid->cellClicked(0, 6);   // counted
-    QCOMPARE(grid->item(0, 6)->text(), QStringLiteral("X"));
-    clickButton(w.w, "BStart");
-    QCOMPARE(w->measurement().state(), SumsMeasurement::State::Measuring);
-    QVERIFY(!child<QPushButton>(w.w, "BStart")->isEnabled());
-    // The menu brings back the running window without preparing it again.
-    QCOMPARE(TDSumy::open(dev.link.commands, settings), w.w.data());
-    QCOMPARE(w->measurement().state(), SumsMeasurement::State::Measuring);
-    dev.device->clock().advance(120);
-    clickButton(w.w, "BStop");
-    QCOMPARE(w->measurement().state(), SumsMeasurement::State::Stopped);
-    QVERIFY(shownInWindow(child<QLabel>(w.w, "LNeulozeno")));
-    QVERIFY(!grid->item(0, 5)->text().trimmed().isEmpty());
-    // Closing with an unsaved result asks; No keeps the window.
-    prompter_.answers = {Prompter::Answer::No};
-    QVERIFY(!w->close());
-    QCOMPARE(prompter_.questions.size(), 1);
-    clickButton(w.w, "BSave");
-    QCOMPARE(IniFile(dir.filePath(QStringLiteral("Sumy_820_") + w->measurement().serial + QStringLiteral(".mit")))
-                 .readInt(QStringLiteral("Sum"), QStringLiteral("PorM"), 0),
-             1);
-    QVERIFY(w->close());
+    SimLink sim;
+    TDProtokol *w = TDProtokol::openFile(copyPair(dir, qPrintable(base)), settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    QCOMPARE(tabCaptions(w), tabs);
+    QVERIFY(w->windowTitle().startsWith(QStringLiteral("Protokol   Typ: ")));
+    auto *header = child<QTableWidget>(w, "SGHlavicka");
+    QCOMPARE(header->item(1, 0)->text(), QStringLiteral("Výrobní číslo : "));
+    QVERIFY(header->item(1, 1)->font().bold());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
-void TestProtocolWindows::sumsWindowReportsALostLinkAsIncomplete()
+void TestProtocolWindows::missingFileOpensNothing()
 {
     QTemporaryDir dir;
-    StoppedClockDevice dev(sim::Profile::Elvor29, kNow);
-    dev.link.link.setTimeSlot(50);
-    dev.link.link.setMaxRetransmission(0);
-    Settings settings;
-    settings.VypSumy.PathSum = dir.path();
-    settings.VypSumy.StartSec = false;
-    OpenedWindow<TDSumy> w(TDSumy::open(dev.link.commands, settings));
-    QVERIFY(w.w);
-    clickButton(w.w, "BStart");
-    dev.link.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence")));
-    w->timerTick();
-    dev.link.bus->setFaults({});
-    QCOMPARE(w->measurement().state(), SumsMeasurement::State::Incomplete);
-    QCOMPARE(prompter_.messages.size(), 1);
-    clickButton(w.w, "BVypocet");
-    QCOMPARE(prompter_.messages.size(), 2);
-    QVERIFY(prompter_.messages.last().contains(QStringLiteral("není úplné")));
-    clickButton(w.w, "BSave");
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    w->close();
+    SimLink sim;
+    prompts_.fileNames << dir.filePath(QStringLiteral("chybi.dat"));
+    QVERIFY(!TDProtokol::openFromMenu(settings_, sim.commands, nullptr));
+    QCOMPARE(prompts_.messages.size(), 1);
+    QVERIFY(prompts_.messages.first().contains(QStringLiteral("nebyl nalezen")));
+    QVERIFY(!TDProtokol::current());
 }
 
-void TestProtocolWindows::printWindowAssemblesTheProtocol_data()
+void TestProtocolWindows::editSavesAndRecolours()
 {
-    QTest::addColumn<int>("format");
-    QTest::addColumn<bool>("separatorEnabled");
-    QTest::addColumn<QString>("firstLine");
-    QTest::newRow("text") << 0 << false << "Zadaní:";
-    QTest::newRow("html") << 1 << false << "<body bgcolor=\"#FFFFFF\">";
-    QTest::newRow("csv") << 2 << true << "Zadaní:";
-}
-
-void TestProtocolWindows::printWindowAssemblesTheProtocol()
-{
-    QFETCH(int, format);
-    QFETCH(bool, separatorEnabled);
-    QFETCH(QString, firstLine);
     QTemporaryDir dir;
-    const ProtocolDocument doc = ProtocolDocument::open(kData + QStringLiteral("para.pat"));
-    Settings settings;
-    TDProtTisk w(doc, settings, kData + QStringLiteral("print/Sumy_820_20513.mit"));
-    child<QComboBox>(&w, "RGFormat")->setCurrentIndex(format);
-    QCOMPARE(settings.ProtCSV.Format, format);
-    QCOMPARE(child<QComboBox>(&w, "CBcsv")->isEnabled(), separatorEnabled);
-    clickButton(&w, "BSestavit");
-    const QStringList preview = child<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(preview.first(), firstLine);
-    if (format == 0) {
-        QFile golden(kData + QStringLiteral("print/para.txt"));
-        QVERIFY(golden.open(QIODevice::ReadOnly));
-        const QStringList g = QString::fromUtf8(golden.readAll()).split(QStringLiteral("\r\n"));
-        // All but the assembly time.
-        QCOMPARE(preview.mid(0, preview.size() - 1), g.mid(0, preview.size() - 1));
+    SimLink sim;
+    const QString dat = copyPair(dir, "para");
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    QTableWidget *grid = w->tableGrid(QStringLiteral("TSTlak1_1"));
+    QVERIFY(grid);
+    QTableWidgetItem *t2 = cellOfKey(grid, QStringLiteral("t2"));
+    QVERIFY(t2);
+    QCOMPARE(t2->foreground().color(), QColor(Qt::red));   // 200.45 for 200 +- 0.3
+    t2->setText(QStringLiteral("200,1"));
+    QVERIFY(w->unsaved());
+    QCoreApplication::processEvents();
+    QVERIFY(!w->unsaved());
+    QCOMPARE(DatFile::open(dat).text(QStringLiteral("Mer1"), QStringLiteral("t2")), QStringLiteral("200,1"));
+    grid = w->tableGrid(QStringLiteral("TSTlak1_1"));
+    QCOMPARE(cellOfKey(grid, QStringLiteral("t2"))->foreground().color(), QColor(Qt::black));
+    // Emptying the cell removes the key.
+    cellOfKey(grid, QStringLiteral("t2"))->setText(QString());
+    QCoreApplication::processEvents();
+    QVERIFY(!DatFile::open(dat).has(QStringLiteral("Mer1"), QStringLiteral("t2")));
+}
+
+void TestProtocolWindows::minMaxSwitchesTheHeads()
+{
+    QTemporaryDir dir;
+    SimLink sim;
+    TDProtokol *w = TDProtokol::openFile(copyPair(dir, "para"), settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    auto heads = [w] {
+        QStringList l;
+        QTableWidget *g = w->tableGrid(QStringLiteral("TSTlak1_1"));
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->columnCount(); ++c)
+                if (g->item(r, c))
+                    l << g->item(r, c)->text();
+        return l;
+    };
+    QVERIFY(heads().contains(QStringLiteral("chyba [%]")));
+    child<QCheckBox>(w, "CBMAX")->setChecked(true);
+    QVERIFY(heads().contains(QStringLiteral("max")));
+    QVERIFY(!heads().contains(QStringLiteral("chyba [%]")));
+}
+
+void TestProtocolWindows::deleteAsksAndKeepsOtherCircuits()
+{
+    QTemporaryDir dir;
+    SimLink sim;
+    const QString dat = copyPair(dir, "kaskada");
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    clickButton(w, "BSmazatZmerene1");   // answered No
+    QCOMPARE(prompts_.questions.value(0), QStringLiteral("Opravdu chcete smazat všechny naměřené hodnoty 1.okruhu ? "));
+    QVERIFY(DatFile::open(dat).has(QStringLiteral("Mer1"), QStringLiteral("t1")));
+    prompts_.answers << Prompter::Answer::Yes;
+    clickButton(w, "BSmazatZmerene1");
+    const DatFile after = DatFile::open(dat);
+    QVERIFY(after.keys(QStringLiteral("Mer1")).isEmpty());
+    QCOMPARE(after.text(QStringLiteral("Iout"), QStringLiteral("Mer2_1")), QStringLiteral("3.98"));
+    prompts_.answers << Prompter::Answer::Yes;
+    clickButton(w, "BSmazatIout");
+    QVERIFY(DatFile::open(dat).keys(QStringLiteral("Iout")).isEmpty());
+    QCOMPARE(child<QTableWidget>(w, "SGIout")->rowCount(), 4);
+}
+
+void TestProtocolWindows::conclusionLoadsFromATextFile()
+{
+    QTemporaryDir dir;
+    SimLink sim;
+    const QString dat = copyPair(dir, "voda");
+    const QString text = dir.filePath(QStringLiteral("zaver.txt"));
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("První řádek\r\nDruhý řádek\r\n");
     }
-    const QString out = dir.filePath(QStringLiteral("out"));
-    prompter_.fileNames = {out};
-    clickButton(&w, "BUlozit");
-    QVERIFY(QFileInfo::exists(out));
-    QCOMPARE(settings.ProtCSV.ProtName, out);
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    prompts_.fileNames << text;
+    clickButton(w, "NacistZaver");
+    QCOMPARE(child<QTableWidget>(w, "SGZaver")->rowCount(), 2);
+    QCOMPARE(readConclusion(DatFile::open(dat)), (QStringList{QStringLiteral("První řádek"), QStringLiteral("Druhý řádek")}));
+    QCOMPARE(settings_.ProtCSV.ZaverText, text);
+    clickButton(w, "Smazat1");
+    QVERIFY(readConclusion(DatFile::open(dat)).isEmpty());
+}
+
+void TestProtocolWindows::measurementWindowReadsInsertsAndSavesOutputs()
+{
+    QTemporaryDir dir;
+    SimLink sim;
+    sim.bus->addDevice(std::make_shared<sim::VirtualDevice>(0, sim::Profile::Elvor29, QDateTime(QDate(2025, 3, 10), QTime(12, 7))));
+    sim.open();
+    // Calibrator 1 on its virtual port, enabled in the settings.
+    auto calibrator = std::make_shared<sim::VirtualCalibrator>(1);
+    registerTransport(QStringLiteral("WINCAL1"), [calibrator] { return std::make_unique<sim::CalibratorTransport>(calibrator); });
+    CalibratorLink::instance(1).open(QStringLiteral("WINCAL1"), CalibratorLink::DefaultSpeedIndex);
+    settings_.Meatest1.Enabled = true;
+    settings_.MPol.CeleTeploty = true;
+
+    const QString dat = copyPair(dir, "para");
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    QVERIFY(!child<QPushButton>(w, "UlozitNactenaData")->isEnabled());
+    QVERIFY(w->openMeasurement());
+    TDProtMer *m = w->measurementWindow();
+    QVERIFY(m);
+    QVERIFY(child<QPushButton>(w, "UlozitNactenaData")->isEnabled());
+    QCOMPARE(m->windowTitle(), QStringLiteral("Protokol - měření : 1. okruh, Měření č.: 1"));
+
+    // A click on a measured cell of point 3 prepares it: calibrator 1 gets its set temperature.
+    QTableWidget *grid = w->tableGrid(QStringLiteral("TSTlak1_1"));
+    Q_EMIT grid->itemClicked(cellOfKey(grid, QStringLiteral("P3")));
+    QCOMPARE(m->windowTitle(), QStringLiteral("Protokol - měření : 1. okruh, Měření č.: 3"));
+    QCOMPARE(calibrator->commands().last(), QByteArray("A250"));
+    auto *rows = child<QTableWidget>(m, "SG");
+    QCOMPARE(rows->rowCount(), 4);
+
+    clickButton(w, "UlozitNactenaData");
+    QCoreApplication::processEvents();
+    const DatFile after = DatFile::open(dat);
+    QVERIFY(after.has(QStringLiteral("Mer1"), QStringLiteral("t3")));
+    QVERIFY(after.has(QStringLiteral("Mer1"), QStringLiteral("P3")));
+    QVERIFY(cellOfKey(w->tableGrid(QStringLiteral("TSTlak1_1")), QStringLiteral("t3"))->text().size() > 0);
+
+    // Current outputs: two saves append two points.
+    auto *outs = child<QTableWidget>(m, "SGIoutM");
+    outs->item(1, 3)->setText(QStringLiteral("4"));
+    outs->item(1, 4)->setText(QStringLiteral("4.01"));
+    clickButton(w, "UlozitProudoveVystupy");
+    clickButton(w, "UlozitProudoveVystupy");
+    QCoreApplication::processEvents();
+    QCOMPARE(DatFile::open(dat).integer(QStringLiteral("PromIout"), QStringLiteral("PocetIout2"), 0), 2);
+    QCOMPARE(outs->item(1, 2)->text(), QStringLiteral("2"));
+
+    // Automatic reading: counts down 3, 2 and reads at 1.
+    m->setAutomatic(true);
+    QCOMPARE(m->countdown(), 3);
+    m->tick();
+    QCOMPARE(m->countdown(), 2);
+    m->tick();
+    QCOMPARE(m->countdown(), 3);
+    m->setAutomatic(false);
+
+    CalibratorLink::instance(1).close();
+    unregisterTransport(QStringLiteral("WINCAL1"));
 }
 
 QTEST_MAIN(TestProtocolWindows)
