@@ -1,4 +1,7 @@
 #include "protocol/ui/TDProtokol.h"
+#include "protocol/SumsFiles.h"
+#include "protocol/ui/TDProtTisk.h"
+#include "protocol/ui/TDSumy.h"
 
 #include "base/Errors.h"
 #include "base/Folders.h"
@@ -49,6 +52,8 @@ const TextRegistration kTexts{
     {"DProtokol", "UlozitNactenaData", "Uložit načtená data"},
     {"DProtokol", "UlozitProudoveVystupy", "Uložit proudové výstupy"},
     {"DProtokol", "BSave", "Uložit"},
+    {"DProtokol", "Mensum1", "Měření sum"},
+    {"DProtokol", "DoSouboru", "Do souboru"},
     {"DProtokol", "BClose", "&Zavřít"},
     {"DProtokol", "CBMAX", "MinMax"},
     {"DProtokol", "CBRound", "Celé teploty"},
@@ -322,6 +327,18 @@ void TDProtokol::build()
     auto *delIout = kUi.named<QPushButton>("BSmazatIout", this);
     connect(delIout, &QPushButton::clicked, this, &TDProtokol::deleteOutputResults);
     top->addWidget(delIout);
+    // The sums window and the print window of this protocol.
+    auto *sums = kUi.named<QPushButton>("Mensum1", this);
+    connect(sums, &QPushButton::clicked, this, [this] { TDSumy::open(commands_, settings_, this); });
+    top->addWidget(sums);
+    auto *print = kUi.named<QPushButton>("DoSouboru", this);
+    connect(print, &QPushButton::clicked, this, [this] {
+        const QString mit = sumsFileBase(sumsFolder(settings_.VypSumy.PathSum), document_.pat.device.text(QStringLiteral("VC")))
+                            + QStringLiteral(".mit");
+        TDProtTisk dialog(document_, settings_, mit, this);
+        dialog.exec();
+    });
+    top->addWidget(print);
     top->addWidget(unsavedPanel_);
     top->addStretch();
     top->addWidget(close);
