@@ -3,6 +3,7 @@
 #include "protocol/DatFile.h"
 #include "protocol/ProtocolDocument.h"
 #include "protocol/ProtocolHeader.h"
+#include "protocol/ProtocolHistory.h"
 #include "protocol/ProtocolSettings.h"
 #include "protocol/ProtocolTables.h"
 
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void fixedTextFormats_data();
     void fixedTextFormats();
     void openingNotices();
+    void liquidTableWarning();
+    void historyListsKeepEachEntryOnce();
     void placementIsPulledBackOntoTheScreen_data();
     void placementIsPulledBackOntoTheScreen();
 };
@@ -615,6 +618,33 @@ void TestProtocolTables::openingNotices()
         QVERIFY2(e.message().startsWith(QStringLiteral("Soubor : \"")) && e.message().endsWith(QStringLiteral("nebyl nalezen ! ")),
                  qPrintable(e.message()));
     }
+}
+
+void TestProtocolTables::liquidTableWarning()
+{
+    QTemporaryDir dir;
+    const QString datPath = copyPair(dir, "para");
+    IniFile pat(dir.filePath(QStringLiteral("para.pat")));
+    pat.writeInt(QStringLiteral("Aplikace-ZD"), QStringLiteral("Tabl"), 0);
+    pat.writeString(QStringLiteral("Tabulky-Voda"), QStringLiteral("TlakvodyTB"), QStringLiteral("Voda 2.500 MPa"));
+    pat.save();
+    const ProtocolDocument doc = ProtocolDocument::open(datPath);
+    QCOMPARE(doc.notices.size(), 1);
+    QVERIFY(doc.notices.first().warning);
+    QCOMPARE(doc.notices.first().text, QStringLiteral("Pozor, tato aplikace byla sestavena s tabulkou kapaliny Voda 1.600 MPa \nNastavte prosím odpovídající kapalinu"));
+}
+
+void TestProtocolTables::historyListsKeepEachEntryOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Etalony.dat"));
+    QVERIFY(readHistory(path).isEmpty());
+    addToHistory(path, QStringLiteral("kalibrátor & KT-1 & 1/2027"));
+    addToHistory(path, QStringLiteral("  kalibrátor & KT-1 & 1/2027 "));
+    addToHistory(path, QString());
+    const QStringList l = addToHistory(path, QStringLiteral("druhý\r\n[řádek]"));
+    QCOMPARE(l, (QStringList{QStringLiteral("kalibrátor & KT-1 & 1/2027"), QStringLiteral("druhý  [řádek]")}));
+    QCOMPARE(readHistory(path), l);
 }
 
 void TestProtocolTables::placementIsPulledBackOntoTheScreen_data()

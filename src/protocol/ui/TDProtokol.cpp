@@ -9,6 +9,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "protocol/ProtocolHeader.h"
+#include "protocol/ProtocolHistory.h"
 #include "protocol/ProtocolSettings.h"
 #include "protocol/ProtocolTexts.h"
 #include "protocol/ui/TDProtMer.h"
@@ -362,17 +363,38 @@ QWidget *TDProtokol::circuitHeaderTab(int n)
         connect(e, &QLineEdit::editingFinished, this, [this, n] { saveHeader(n); });
         return e;
     };
-    auto combo = [&](const QString &name, const QString &label, const QString &hint) {
+    auto combo = [&](const QString &name, const QString &label, const QString &hint, HistoryKind kind) {
         auto *c = new QComboBox(tab);
         c->setEditable(true);
         c->setObjectName(name);
         c->setToolTip(hint);
+        c->setInsertPolicy(QComboBox::NoInsert);
         form->addRow(label, c);
+        // The list of earlier entries, from its file.
+        const QString text = c->currentText();
+        c->addItems(readHistory(historyPath(kind)));
+        c->setEditText(text);
         connect(c, &QComboBox::editTextChanged, this, [this] {
             if (!filling_)
                 markUnsaved();
         });
-        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, n] { saveHeader(n); });
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, n, c, kind] {
+            if (filling_)
+                return;
+            try {
+                const QString typed = c->currentText();
+                const QStringList list = addToHistory(historyPath(kind), typed);
+                if (c->findText(typed.trimmed()) < 0 && list.contains(typed.trimmed())) {
+                    c->blockSignals(true);
+                    c->addItem(typed.trimmed());
+                    c->setEditText(typed);
+                    c->blockSignals(false);
+                }
+            } catch (const ElvorError &e) {
+                showError(e);
+            }
+            saveHeader(n);
+        });
         return c;
     };
     line("DatumPrijeti", "LDatumPrijeti");
@@ -382,10 +404,10 @@ QWidget *TDProtokol::circuitHeaderTab(int n)
     line("EOvereni", "LOvereni");
     line("EProtokol", "LProtokol");
     line("EPPS", "LPPS");
-    combo(QStringLiteral("CBZakaznik%1").arg(n), kUi.text("LZakaznik"), kUi.text("HZakaznik"));
+    combo(QStringLiteral("CBZakaznik%1").arg(n), kUi.text("LZakaznik"), kUi.text("HZakaznik"), HistoryKind::Customers);
     for (int e = 1; e <= 8; ++e)
-        combo(QStringLiteral("CBEtalon%1%2").arg(n).arg(e), kUi.text("LEtalon").arg(e), kUi.text("HEtalon"));
-    combo(QStringLiteral("CBUmisteni%1").arg(n), kUi.text("LUmisteni"), QString());
+        combo(QStringLiteral("CBEtalon%1%2").arg(n).arg(e), kUi.text("LEtalon").arg(e), kUi.text("HEtalon"), HistoryKind::Etalons);
+    combo(QStringLiteral("CBUmisteni%1").arg(n), kUi.text("LUmisteni"), QString(), HistoryKind::Locations);
     line("ETeplota", "LTeplota");
     line("EVlhkost", "LVlhkost");
     line("EUredniZnacka", "LUredniZnacka");
@@ -397,7 +419,7 @@ QWidget *TDProtokol::circuitHeaderTab(int n)
         markUnsaved();
         saveHeader(n);
     });
-    combo(QStringLiteral("CBMetrolog%1").arg(n), kUi.text("LMetrolog"), QString());
+    combo(QStringLiteral("CBMetrolog%1").arg(n), kUi.text("LMetrolog"), QString(), HistoryKind::Metrologists);
     line("EPoznamka", "LPoznamka");
     auto *mid = new QCheckBox(kUi.text("CBNasledneMID"), tab);
     mid->setObjectName(QStringLiteral("CBNasledneMID%1").arg(n));

@@ -1,4 +1,6 @@
+#include "base/Folders.h"
 #include "base/Settings.h"
+#include "protocol/ProtocolHistory.h"
 #include "link/CalibratorLink.h"
 #include "protocol/DatFile.h"
 #include "protocol/ui/TDProtMer.h"
@@ -9,6 +11,8 @@
 #include "support/WindowTest.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void minMaxSwitchesTheHeads();
     void deleteAsksAndKeepsOtherCircuits();
     void conclusionLoadsFromATextFile();
+    void headerFieldsSaveAndRememberEntries();
     void measurementWindowReadsInsertsAndSavesOutputs();
 
 private:
@@ -211,6 +216,31 @@ void TestProtocolWindows::conclusionLoadsFromATextFile()
     QCOMPARE(settings_.ProtCSV.ZaverText, text);
     clickButton(w, "Smazat1");
     QVERIFY(readConclusion(DatFile::open(dat)).isEmpty());
+}
+
+void TestProtocolWindows::headerFieldsSaveAndRememberEntries()
+{
+    QTemporaryDir dir;
+    setFolderRoots(dir.filePath(QStringLiteral("app")), dir.filePath(QStringLiteral("docs")));
+    EnsureFolders();
+    SimLink sim;
+    const QString dat = copyPair(dir, "kaskada");
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    auto *customer = child<QComboBox>(w, "CBZakaznik2");
+    QCOMPARE(customer->currentText(), QStringLiteral("Chemické závody a.s."));
+    customer->lineEdit()->setText(QStringLiteral("Teplárna Jih\\Dlouhá 3"));
+    QVERIFY(w->unsaved());
+    Q_EMIT customer->lineEdit()->editingFinished();
+    QVERIFY(!w->unsaved());
+    QCOMPARE(DatFile::open(dat).text(QStringLiteral("Protokol2"), QStringLiteral("Zakaznik")), QStringLiteral("Teplárna Jih\\Dlouhá 3"));
+    // Circuit 1 keeps its own header.
+    QCOMPARE(DatFile::open(dat).text(QStringLiteral("Protokol1"), QStringLiteral("Zakaznik")), QStringLiteral("Chemické závody a.s."));
+    QCOMPARE(readHistory(historyPath(HistoryKind::Customers)), QStringList{QStringLiteral("Teplárna Jih\\Dlouhá 3")});
+    auto *mid = child<QCheckBox>(w, "CBNasledneMID1");
+    mid->click();
+    QVERIFY(DatFile::open(dat).flag(QStringLiteral("Protokol1"), QStringLiteral("MIDnasledne"), false));
+    setFolderRoots(QString(), QString());
 }
 
 void TestProtocolWindows::measurementWindowReadsInsertsAndSavesOutputs()
