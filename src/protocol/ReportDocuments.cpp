@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace elvor {
@@ -106,9 +107,15 @@ ReportOutcome produceReportDocuments(const QString &xmlPath, const QString &base
         const QString pdf = work.filePath(stem + QStringLiteral(".pdf"));
         if (!QFileInfo::exists(pdf))
             throw InputError(text("ReportBezPdf").arg(pdf, QString()));
+        // Written through a temporary file, so an earlier document of the same name stays whole
+        // until the new one is complete.
         const QString target = base + k.suffix + QStringLiteral(".pdf");
-        QFile::remove(target);
-        if (!QFile::copy(pdf, target))
+        QFile made(pdf);
+        QSaveFile out(target);
+        if (!made.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            throw InputError(text("ReportNelzeZapsat").arg(target));
+        const QByteArray bytes = made.readAll();
+        if (out.write(bytes) != bytes.size() || !out.commit())
             throw InputError(text("ReportNelzeZapsat").arg(target));
         outcome.documents << target;
     }
