@@ -75,6 +75,8 @@ private Q_SLOTS:
     void programsGetTheirArgumentsUnchanged();
     void failingProgramsAreReported_data();
     void failingProgramsAreReported();
+    void missingStyleSheetsAreSkipped();
+    void typesetterFailureIsReportedWithItsOutput();
     void producesPdfEndToEnd_data();
     void producesPdfEndToEnd();
 };
@@ -308,6 +310,46 @@ void TestCalibrationReport::failingProgramsAreReported()
         QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
         QVERIFY2(e.message().contains(program), qPrintable(e.message()));
     }
+}
+
+void TestCalibrationReport::missingStyleSheetsAreSkipped()
+{
+    QTemporaryDir dir;
+    ReportTools tools;   // no programs at all: nothing may be started
+    tools.styleFolder = dir.path();
+    const ReportOutcome out = produceReportDocuments(dir.filePath(QStringLiteral("x.XML")), dir.filePath(QStringLiteral("x")),
+                                                     reportKinds({{}, {}, QStringLiteral("P"), QStringLiteral("M")}), tools);
+    QVERIFY(out.documents.isEmpty());
+    QCOMPARE(out.skipped, (QStringList{"pps.xsl", "eu.xsl", "prot.xsl"}));
+}
+
+void TestCalibrationReport::typesetterFailureIsReportedWithItsOutput()
+{
+    ReportTools tools = findReportTools(QStringLiteral(ELVOR_SOURCE_DIR "/share"));
+    if (tools.xsltproc.isEmpty() || tools.pdflatex.isEmpty())
+        QSKIP("needs xsltproc and pdflatex (scripts/install-deps installs them)");
+    tools.java.clear();
+    QTemporaryDir dir;
+    tools.styleFolder = dir.path();
+    {
+        QFile sheet(dir.filePath(QStringLiteral("kal.xsl")));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                    "<xsl:output method=\"text\"/><xsl:template match=\"/\">\\documentclass{article}"
+                    "\\begin{document}\\notAMacro\\end{document}</xsl:template></xsl:stylesheet>");
+    }
+    ReportInput in;
+    const QString xml = dir.filePath(QStringLiteral("r.XML"));
+    saveReportXml(in, xml);
+    const QString base = dir.filePath(QStringLiteral("r"));
+    try {
+        produceReportDocuments(xml, base, reportKinds({{}, QStringLiteral("K"), {}, {}}), tools);
+        QFAIL("a document that cannot be typeset was reported as made");
+    } catch (const InputError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("pdflatex")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Undefined control sequence")), qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(base + QStringLiteral("_kal.pdf")));
 }
 
 void TestCalibrationReport::producesPdfEndToEnd_data()
