@@ -709,6 +709,14 @@ void TDProtokol::measuredEdited(QTableWidgetItem *item)
 
 void TDProtokol::measuredClicked(QTableWidgetItem *item)
 {
+    // A sums point goes to the sums window, which takes its period and expected increments from
+    // here and writes its results back into the file; the protocol then reloads them.
+    TDSumy *sums = TDSumy::instance();
+    if (item && sums && sums->isVisible() && pointOfKey(item->data(KeyRole).toString()) > SumsBase) {
+        connect(sums, &TDSumy::protocolWritten, this, &TDProtokol::reload, Qt::UniqueConnection);
+        sums->setProtocolPoint(document_.datPath(), item->data(CircuitRole).toInt(), pointOfKey(item->data(KeyRole).toString()));
+        return;
+    }
     if (!item || item->data(KeyRole).toString().isEmpty() || !measurement_ || !measurement_->isVisible())
         return;
     const int point = pointOfKey(item->data(KeyRole).toString());

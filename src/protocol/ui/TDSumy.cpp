@@ -400,11 +400,14 @@ void TDSumy::stopMeasurement()
 void TDSumy::compute()
 {
     takeGrid();
-    runReported([this] {
+    int written = 0;
+    runReported([&] {
         measurement_.compute();
-        measurement_.writeToProtocol();
+        written = measurement_.writeToProtocol();
     });
     showRows();
+    if (written > 0)
+        Q_EMIT protocolWritten();
 }
 
 void TDSumy::saveMeasurement()

@@ -57,6 +57,10 @@ public Q_SLOTS:
     void deleteLast();
     void timerTick();
 
+Q_SIGNALS:
+    // Measured increments were written into the protocol data file.
+    void protocolWritten();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <QTest>
 
 using namespace elvor;
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void maximaWindowEvaluatesAndSaves();
     void sumsWindowIsOneInstanceAndRunsAMeasurement();
     void sumsWindowReportsALostLinkAsIncomplete();
+    void sumsWindowWritesTheProtocolPoint();
     void printWindowAssemblesTheProtocol_data();
     void printWindowAssemblesTheProtocol();
 
@@ -129,6 +132,39 @@ void TestMeasurementPrintWindows::sumsWindowReportsALostLinkAsIncomplete()
     QVERIFY(prompter_.messages.last().contains(QStringLiteral("není úplné")));
     clickButton(w.w, "BSave");
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    w->close();
+}
+
+void TestMeasurementPrintWindows::sumsWindowWritesTheProtocolPoint()
+{
+    QTemporaryDir dir;
+    const QString dat = dir.filePath(QStringLiteral("p.dat"));
+    {
+        IniFile f;
+        f.writeString(QStringLiteral("Zad1"), QStringLiteral("time301"), QStringLiteral("2"));
+        f.writeString(QStringLiteral("KPH1"), QStringLiteral("M301"), QStringLiteral("0.5"));
+        f.save(dat);
+    }
+    StoppedClockDevice dev(sim::Profile::Elvor29, kNow);
+    Settings settings;
+    settings.VypSumy.PathSum = dir.path();
+    settings.VypSumy.StartSec = false;
+    OpenedWindow<TDSumy> w(TDSumy::open(dev.link.commands, settings));
+    QVERIFY(w.w);
+    QSignalSpy written(w.w.data(), &TDSumy::protocolWritten);
+    QTableWidget *grid = child<QTableWidget>(w.w, "SG");
+    grid->item(0, 10)->setText(QStringLiteral("M1"));
+    w->setProtocolPoint(dat, 1, 301);
+    QCOMPARE(child<QTimeEdit>(w.w, "DateTimePicker1")->time(), QTime(0, 2));
+    QCOMPARE(w->measurement().rows()[0].expected, 0.5);
+    grid->cellClicked(0, 6);
+    clickButton(w.w, "BStart");
+    dev.device->clock().advance(120);
+    clickButton(w.w, "BStop");
+    clickButton(w.w, "BVypocet");
+    QCOMPARE(written.size(), 1);
+    QVERIFY(!IniFile(dat).readString(QStringLiteral("Mer1"), QStringLiteral("M301")).isEmpty());
+    prompter_.answers = {Prompter::Answer::Yes};
     w->close();
 }
 
