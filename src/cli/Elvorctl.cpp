@@ -12,6 +12,7 @@
 #include "cli/GasCommands.h"
 #include "cli/TableCommand.h"
 #include "cli/ParamCommands.h"
+#include "cli/ProtocolCommands.h"
 #include "cli/SumsCommands.h"
 #include "cli/TelegramCommands.h"
 #include "cli/ViewCommands.h"
@@ -78,6 +79,19 @@ const char kUsage[] =
     "            [--show LIST] [--hide LIST]\n"
     "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]\n"
     "          | collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...\n"
+    "          | protocol show FILE.pat [--minmax]\n"
+    "          | protocol measure FILE.pat --table T --point P [--circuit N] [--calibrator-port NAME]\n"
+    "            [--calibrator2-port NAME] [--yes]\n"
+    "          | protocol sums read | protocol sums measure --seconds N [--count LIST]\n"
+    "            [--expected I=V,...] [--items I=KEY,...] [--operating-time] [--description TEXT]\n"
+    "            [--dat FILE --circuit N --point P] [--save] [--folder DIR]\n"
+    "          | protocol sums delete-last [--folder DIR] [--serial S] --yes\n"
+    "          | protocol maxima [--zero] [--expected max|min|sec:I=V,...] [--save] [--folder DIR]\n"
+    "          | protocol print FILE.pat --format txt|html|csv [--out FILE] [--separator ','|';'|tab]\n"
+    "            [--tab N] [--tab-sums N] [--frame] [--minmax] [--mit FILE] [--off LIST]\n"
+    "            [--built 'D.M.YYYY H:MM:SS']\n"
+    "          | protocol report FILE.pat --circuit N --xml OUT.xml [--pdf OUT.pdf] [--minmax] [--off LIST]\n"
+    "            [--built 'D.M.YYYY H:MM:SS']\n"
     "          | help\n";
 
 int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
@@ -115,6 +129,7 @@ int runCommand(const QStringList &argv, QTextStream &out, QTextStream &err)
         {QStringLiteral("values"), valuesCommand},
         {QStringLiteral("board-test"), boardTestCommand},
         {QStringLiteral("collect"), collectCommand},
+        {QStringLiteral("protocol"), protocolCommand},
     };
     const Handler handler = handlers.value(cl.command);
     if (!handler)

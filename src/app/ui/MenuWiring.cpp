@@ -30,6 +30,7 @@
 #include "calib/ui/TDSimulaceAD.h"
 #include "calib/ui/TKalAD.h"
 #include "calib/ui/TKalDA821.h"
+#include "protocol/ui/TDProtokol.h"
 #include "paramfile/ui/SaveParameters.h"
 #include "paramfile/ui/TDCtiUlozELVOR.h"
 #include "app/ui/HexConverterWindow.h"
@@ -55,6 +56,8 @@
 #include "views/ui/TZobrSumy.h"
 #include "views/ui/TZobrazIdent.h"
 #include "views/ui/VariableViewWindow.h"
+#include "protocol/ui/TDMaxima.h"
+#include "protocol/ui/TDSumy.h"
 
 namespace elvor {
 
@@ -153,6 +156,9 @@ void wireMenus(TFMain99 &window, AppContext &context)
     window.setMenuHandler(QStringLiteral("NastaveniLAN"), [&window, &context] {
         TDSetElvorLan dialog(context.commands, &window);
         execLoaded(dialog);
+    });
+    window.setMenuHandler(QStringLiteral("MereniProtokol"), [&window, &context] {
+        TDProtokol::openFromMenu(context.settings, context.commands, &window);
     });
     window.setMenuHandler(QStringLiteral("LSumy"), [&window, &context] {
         TDNastSum dialog(context.commands, &window);
@@ -279,6 +285,12 @@ void wireMenus(TFMain99 &window, AppContext &context)
     });
     window.setMenuHandler(QStringLiteral("SimulaceAD"), [&window, &context] {
         TDSimulaceAD::open(context.commands, &window);
+    });
+    window.setMenuHandler(QStringLiteral("MereniSum"), [&window, &context] {
+        TDSumy::open(context.commands, context.settings, &window);
+    });
+    window.setMenuHandler(QStringLiteral("MereniMaxim"), [&window, &context] {
+        TDMaxima::open(context.commands, context.settings, &window);
     });
 
     // "Testy"
