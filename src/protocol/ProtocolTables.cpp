@@ -687,6 +687,12 @@ int appendOutputPoint(DatFile &dat, int k, const QString &setText, const QString
     return i;
 }
 
+double sumsDurationMinutes(const DatFile &dat, int n, int series)
+{
+    const double v = dat.number(zadSection(n), QStringLiteral("time%1").arg(SumsBase + series));
+    return isAbsent(v) || !(v > 0) ? 2.0 : v;
+}
+
 void stampSave(DatFile &dat, const QDateTime &now)
 {
     dat.setText(QStringLiteral("DAT"), QStringLiteral("Mereni"), Locale::current().formatDateTime(now));

@@ -240,6 +240,8 @@ void clearOutputResults(DatFile &dat);
 // Appends a current-output point: i = PocetIout{k} + 1, Zad{k}_{i}, Mer{k}_{i}, PocetIout{k} = i.
 // Returns i.
 int appendOutputPoint(DatFile &dat, int output, const QString &setText, const QString &measuredText);
+// The duration of sums series s (minutes): Zad{n}/time{300+s}, 2 when absent or unreadable.
+double sumsDurationMinutes(const DatFile &dat, int circuit, int series);
 // DAT/Mereni = the time of the save.
 void stampSave(DatFile &dat, const QDateTime &now);
 

@@ -277,6 +277,19 @@ void TDProtokol::build()
     }
     for (int n = 1; n <= document_.circuitCount(); ++n)
         tabs_->addTab(circuitHeaderTab(n), kUi.text("TSProtokol").arg(n));
+    // Another window (the sums measurement) may have changed the conclusion meanwhile.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        if (filling_ || unsaved_)
+            return;
+        try {
+            document_.reload();
+        } catch (const ElvorError &) {
+            return;
+        }
+        filling_ = true;
+        fillTextGrid(conclusion_, readConclusion(document_.dat));
+        filling_ = false;
+    });
 
     auto *measure = kUi.named<QPushButton>("Mereni1", this);
     auto *read = kUi.named<QPushButton>("PrecistData", this);
