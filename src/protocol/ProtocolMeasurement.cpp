@@ -79,7 +79,14 @@ void ProtocolMeasurement::prepare(int n, int p)
     }
 
     rows_.clear();
+    // A water table measures supply and return temperatures, or one temperature when the plan
+    // has no supply temperature.
+    const bool twoTemperatures = dat_.has(zadSection(n), QStringLiteral("tp%1").arg(p)) ||
+                                 dat_.has(zadSection(n), QStringLiteral("tp%1").arg(first));
     for (const QuantitySpec &spec : quantitiesOf(family_, definition_)) {
+        if (family_ == TableFamily::Water && spec.kind == QuantityKind::Direct &&
+            (spec.prefix == QLatin1String("t")) == twoTemperatures)
+            continue;
         MeasurementRow row;
         row.spec = spec;
         row.point = p;
