@@ -115,7 +115,7 @@ double toleranceOf(const DatFile &dat, int circuit, const QString &prefix, int p
 
 // One measured cell with everything needed to show and judge it.
 struct ProtocolValue {
-    QuantitySpec spec;
+    QuantitySpec desc;
     int point = 0;
     QString key;             // prefix + point, the key under Mer{n}
     double reference = AbsentValue;   // set value (direct) or conventional true value (computed)
@@ -127,7 +127,7 @@ struct ProtocolValue {
 };
 
 struct ProtocolInput {
-    InputSpec spec;
+    InputSpec desc;
     int point = 0;
     double signal = AbsentValue;
     double set = AbsentValue;

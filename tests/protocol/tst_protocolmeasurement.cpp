@@ -54,7 +54,7 @@ public:
 const MeasurementInput *inputOf(const ProtocolMeasurement &m, const QString &prefix)
 {
     for (const MeasurementInput &in : m.inputs())
-        if (in.spec.signalPrefix == prefix)
+        if (in.desc.signalPrefix == prefix)
             return &in;
     return nullptr;
 }
@@ -62,7 +62,7 @@ const MeasurementInput *inputOf(const ProtocolMeasurement &m, const QString &pre
 const MeasurementRow *rowOf(const ProtocolMeasurement &m, const QString &prefix)
 {
     for (const MeasurementRow &r : m.rows())
-        if (r.spec.prefix == prefix)
+        if (r.desc.prefix == prefix)
             return &r;
     return nullptr;
 }
@@ -190,7 +190,7 @@ void TestProtocolMeasurement::waterRowsFollowThePlansTemperatures()
     QCOMPARE(m.family(), TableFamily::Water);
     QStringList got;
     for (const MeasurementRow &r : m.rows())
-        got << r.spec.prefix;
+        got << r.desc.prefix;
     QCOMPARE(got.join(QLatin1Char(' ')), prefixes);
 }
 
@@ -304,7 +304,7 @@ void TestProtocolMeasurement::variablesAreStoredPerQuantity()
     m.prepare(1, 1);
     int tk = -1;
     for (int i = 0; i < m.rows().size(); ++i)
-        if (m.rows().at(i).spec.prefix == QLatin1String("tk"))
+        if (m.rows().at(i).desc.prefix == QLatin1String("tk"))
             tk = i;
     QVERIFY(tk >= 0);
     m.setVariable(tk, QStringLiteral("T2"));
