@@ -71,7 +71,7 @@ int showCommand(Session &, const QStringList &args, QTextStream &out)
                     return;
                 out << "point\t" << n << '\t' << cell(t.caption) << '\t' << v.key << '\t' << number(v.reference) << '\t'
                     << cell(v.measuredText) << '\t' << number(v.tolerance) << '\t';
-                if (v.spec.kind == QuantityKind::Direct)
+                if (v.desc.kind == QuantityKind::Direct)
                     out << '\t';
                 else if (t.mode == CheckMode::MinMax)
                     out << (v.check.limitsKnown ? number(v.check.lower) + QLatin1Char('\t') + number(v.check.upper)
@@ -174,7 +174,7 @@ int measureCommand(Session &session, const QStringList &args, QTextStream &out)
     out << "caption=" << cell(m.caption()) << '\n';
     out << "point=" << point << '\n';
     for (const MeasurementInput &in : m.inputs())
-        out << "input\t" << in.spec.signalPrefix << in.point << '\t' << number(in.signal) << '\t' << number(in.set) << '\t'
+        out << "input\t" << in.desc.signalPrefix << in.point << '\t' << number(in.signal) << '\t' << number(in.set) << '\t'
             << (in.calibrator ? QString::number(in.calibrator) : QString()) << '\n';
 
     CalibratorLink first(1), second(2);

@@ -58,41 +58,48 @@ void ProtocolMeasurement::prepare(int n, int p)
     const int first = firstPointOf(p);
 
     inputs_.clear();
-    for (const InputSpec &spec : inputsOf(family_, definition_)) {
+    for (const InputSpec &desc : inputsOf(family_, definition_)) {
         MeasurementInput in;
-        in.spec = spec;
+        in.desc = desc;
         in.point = p;
-        in.signal = dat_.number(sigSection(n), spec.signalPrefix + QString::number(p), -9999);
+        in.signal = dat_.number(sigSection(n), desc.signalPrefix + QString::number(p), -9999);
         if (in.signal < MissingSignal) {
             in.point = first;
-            in.signal = dat_.number(sigSection(n), spec.signalPrefix + QString::number(first), -9999);
+            in.signal = dat_.number(sigSection(n), desc.signalPrefix + QString::number(first), -9999);
         }
-        in.set = dat_.number(zadSection(n), spec.setPrefix + QString::number(in.point), -9999);
+        in.set = dat_.number(zadSection(n), desc.setPrefix + QString::number(in.point), -9999);
         if (in.signal < MissingSignal && in.set < MissingSignal)
             continue;
         if (in.signal < MissingSignal)
             in.signal = AbsentValue;
         if (in.set < MissingSignal)
             in.set = AbsentValue;
-        in.calibrator = defaultCalibrator(spec.setPrefix);
+        in.calibrator = defaultCalibrator(desc.setPrefix);
         inputs_ << in;
     }
 
     rows_.clear();
-    for (const QuantitySpec &spec : quantitiesOf(family_, definition_)) {
+    // A water table measures supply and return temperatures, or one temperature when the plan
+    // has no supply temperature.
+    const bool twoTemperatures = dat_.has(zadSection(n), QStringLiteral("tp%1").arg(p)) ||
+                                 dat_.has(zadSection(n), QStringLiteral("tp%1").arg(first));
+    for (const QuantitySpec &desc : quantitiesOf(family_, definition_)) {
+        if (family_ == TableFamily::Water && desc.kind == QuantityKind::Direct &&
+            (desc.prefix == QLatin1String("t")) == twoTemperatures)
+            continue;
         MeasurementRow row;
-        row.spec = spec;
+        row.desc = desc;
         row.point = p;
-        const QString section = spec.kind == QuantityKind::Direct ? zadSection(n) : kphSection(n);
-        row.reference = dat_.number(section, spec.prefix + QString::number(p), -9999999999.0);
+        const QString section = desc.kind == QuantityKind::Direct ? zadSection(n) : kphSection(n);
+        row.reference = dat_.number(section, desc.prefix + QString::number(p), -9999999999.0);
         if (row.reference < MissingReference) {
             row.point = first;
-            row.reference = dat_.number(section, spec.prefix + QString::number(first), -9999999999.0);
+            row.reference = dat_.number(section, desc.prefix + QString::number(first), -9999999999.0);
         }
         if (row.reference < MissingReference)
             row.reference = AbsentValue;
-        row.tolerance = spec.fixedTolerance ? *spec.fixedTolerance : toleranceOf(dat_, n, spec.prefix, p);
-        row.variable = dat_.text(promenneSection(n), variableKeyOf(spec.prefix)).trimmed();
+        row.tolerance = desc.fixedTolerance ? *desc.fixedTolerance : toleranceOf(dat_, n, desc.prefix, p);
+        row.variable = dat_.text(promenneSection(n), variableKeyOf(desc.prefix)).trimmed();
         rows_ << row;
     }
 }
@@ -114,7 +121,7 @@ void ProtocolMeasurement::setVariable(int row, const QString &variable)
         return;
     rows_[row].variable = variable.trimmed();
     rows_[row].hasValue = false;
-    dat_.setText(promenneSection(circuit_), variableKeyOf(rows_[row].spec.prefix),
+    dat_.setText(promenneSection(circuit_), variableKeyOf(rows_[row].desc.prefix),
                  variable.trimmed().isEmpty() ? QStringLiteral("???") : variable.trimmed());
 }
 

@@ -30,7 +30,7 @@ public:
 // An input of the point: the signal to apply and the set value, and the calibrator (0 none, 1,
 // 2) that produces it.
 struct MeasurementInput {
-    InputSpec spec;
+    InputSpec desc;
     int point = 0;           // the point the values were taken from (after the fallback)
     double signal = AbsentValue;
     double set = AbsentValue;
@@ -39,7 +39,7 @@ struct MeasurementInput {
 
 // A quantity of the point: its reference, tolerance, device variable and last reading.
 struct MeasurementRow {
-    QuantitySpec spec;
+    QuantitySpec desc;
     int point = 0;           // after the fallback; the key written is prefix + point
     double reference = AbsentValue;
     double tolerance = AbsentValue;
@@ -52,7 +52,7 @@ struct MeasurementRow {
     bool assigned() const { return !variable.isEmpty() && variable != QLatin1String("???"); }
     // A name the selector left unknown ("???..."): shown as "?".
     bool unknownVariable() const { return variable.startsWith(QLatin1String("???")); }
-    QString key() const { return spec.prefix + QString::number(point); }
+    QString key() const { return desc.prefix + QString::number(point); }
 };
 
 // A current output of the device and the set and measured current the user typed.

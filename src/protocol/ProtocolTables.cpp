@@ -378,17 +378,17 @@ QString tableObjectName(TableId id, int n)
 
 namespace {
 
-ProtocolValue makeValue(const DatFile &dat, const TableDefinition &d, const QuantitySpec &spec, int point,
+ProtocolValue makeValue(const DatFile &dat, const TableDefinition &d, const QuantitySpec &desc, int point,
                         CheckMode mode)
 {
     const int n = d.circuit;
     ProtocolValue v;
-    v.spec = spec;
+    v.desc = desc;
     v.point = point;
-    v.key = spec.prefix + QString::number(point);
-    v.reference = dat.number(spec.kind == QuantityKind::Direct ? zadSection(n) : kphSection(n), v.key);
-    v.tolerance = spec.fixedTolerance ? *spec.fixedTolerance : toleranceOf(dat, n, spec.prefix, point);
-    v.wet = spec.wet && dat.integer(kphSection(n), QStringLiteral("Mokro%1").arg(point), 0) == 1;
+    v.key = desc.prefix + QString::number(point);
+    v.reference = dat.number(desc.kind == QuantityKind::Direct ? zadSection(n) : kphSection(n), v.key);
+    v.tolerance = desc.fixedTolerance ? *desc.fixedTolerance : toleranceOf(dat, n, desc.prefix, point);
+    v.wet = desc.wet && dat.integer(kphSection(n), QStringLiteral("Mokro%1").arg(point), 0) == 1;
     v.measuredText = dat.text(merSection(n), v.key).trimmed();
     if (!v.measuredText.isEmpty()) {
         double m = 0;
@@ -399,20 +399,20 @@ ProtocolValue makeValue(const DatFile &dat, const TableDefinition &d, const Quan
     }
     if (v.check.error)
         return v;
-    if (spec.kind == QuantityKind::Direct)
+    if (desc.kind == QuantityKind::Direct)
         v.check = checkDirect(v.reference, v.measured, v.tolerance);
     else
         v.check = checkComputed(mode, v.reference, v.measured, v.tolerance, d.tol, v.wet);
     return v;
 }
 
-ProtocolInput makeInput(const DatFile &dat, int n, const InputSpec &spec, int point)
+ProtocolInput makeInput(const DatFile &dat, int n, const InputSpec &desc, int point)
 {
     ProtocolInput in;
-    in.spec = spec;
+    in.desc = desc;
     in.point = point;
-    in.signal = dat.number(sigSection(n), spec.signalPrefix + QString::number(point));
-    in.set = dat.number(zadSection(n), spec.setPrefix + QString::number(point));
+    in.signal = dat.number(sigSection(n), desc.signalPrefix + QString::number(point));
+    in.set = dat.number(zadSection(n), desc.setPrefix + QString::number(point));
     return in;
 }
 
@@ -494,7 +494,7 @@ ProtocolTable buildTable(const DatFile &dat, const TableDefinition &d, TableId i
         for (const InputSpec &in : inputsOf(id.family, d)) {
             bool headInput = false;
             for (const ProtocolInput &h : tb.headInputs)
-                headInput |= h.spec.signalPrefix == in.signalPrefix;
+                headInput |= h.desc.signalPrefix == in.signalPrefix;
             if (headInput)
                 continue;
             const ProtocolInput pi = makeInput(dat, d.circuit, in, p);
@@ -685,6 +685,12 @@ int appendOutputPoint(DatFile &dat, int k, const QString &setText, const QString
     dat.setText(QStringLiteral("Iout"), QStringLiteral("Mer%1_%2").arg(k).arg(i), measuredText.trimmed());
     dat.setInteger(prom, countKey, i);
     return i;
+}
+
+double sumsDurationMinutes(const DatFile &dat, int n, int series)
+{
+    const double v = dat.number(zadSection(n), QStringLiteral("time%1").arg(SumsBase + series));
+    return isAbsent(v) || !(v > 0) ? 2.0 : v;
 }
 
 void stampSave(DatFile &dat, const QDateTime &now)

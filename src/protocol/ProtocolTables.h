@@ -115,7 +115,7 @@ double toleranceOf(const DatFile &dat, int circuit, const QString &prefix, int p
 
 // One measured cell with everything needed to show and judge it.
 struct ProtocolValue {
-    QuantitySpec spec;
+    QuantitySpec desc;
     int point = 0;
     QString key;             // prefix + point, the key under Mer{n}
     double reference = AbsentValue;   // set value (direct) or conventional true value (computed)
@@ -127,7 +127,7 @@ struct ProtocolValue {
 };
 
 struct ProtocolInput {
-    InputSpec spec;
+    InputSpec desc;
     int point = 0;
     double signal = AbsentValue;
     double set = AbsentValue;
@@ -240,6 +240,8 @@ void clearOutputResults(DatFile &dat);
 // Appends a current-output point: i = PocetIout{k} + 1, Zad{k}_{i}, Mer{k}_{i}, PocetIout{k} = i.
 // Returns i.
 int appendOutputPoint(DatFile &dat, int output, const QString &setText, const QString &measuredText);
+// The duration of sums series s (minutes): Zad{n}/time{300+s}, 2 when absent or unreadable.
+double sumsDurationMinutes(const DatFile &dat, int circuit, int series);
 // DAT/Mereni = the time of the save.
 void stampSave(DatFile &dat, const QDateTime &now);
 

@@ -54,7 +54,7 @@ public:
 const MeasurementInput *inputOf(const ProtocolMeasurement &m, const QString &prefix)
 {
     for (const MeasurementInput &in : m.inputs())
-        if (in.spec.signalPrefix == prefix)
+        if (in.desc.signalPrefix == prefix)
             return &in;
     return nullptr;
 }
@@ -62,7 +62,7 @@ const MeasurementInput *inputOf(const ProtocolMeasurement &m, const QString &pre
 const MeasurementRow *rowOf(const ProtocolMeasurement &m, const QString &prefix)
 {
     for (const MeasurementRow &r : m.rows())
-        if (r.spec.prefix == prefix)
+        if (r.desc.prefix == prefix)
             return &r;
     return nullptr;
 }
@@ -90,6 +90,8 @@ private Q_SLOTS:
     void inputsFallBackToTheFirstPoint();
     void referenceAndToleranceFallbacks();
     void captionNamesCircuitAndPoint();
+    void waterRowsFollowThePlansTemperatures_data();
+    void waterRowsFollowThePlansTemperatures();
     void calibratorValues_data();
     void calibratorValues();
     void checkFormulaColours_data();
@@ -168,6 +170,28 @@ void TestProtocolMeasurement::captionNamesCircuitAndPoint()
     ProtocolMeasurement m(dat, {2});
     m.prepare(1, 151);
     QCOMPARE(m.caption(), QStringLiteral("Protokol - měření : 1. okruh, Měření č.: 151"));
+}
+
+void TestProtocolMeasurement::waterRowsFollowThePlansTemperatures_data()
+{
+    QTest::addColumn<QByteArray>("zad");
+    QTest::addColumn<QString>("prefixes");
+    QTest::newRow("supply and return") << QByteArray("tp1=90\r\ntv1=60\r\n") << "tp tv P M Dt";
+    QTest::newRow("one temperature") << QByteArray("t1=90\r\n") << "t P M Dt";
+}
+
+void TestProtocolMeasurement::waterRowsFollowThePlansTemperatures()
+{
+    QFETCH(QByteArray, zad);
+    QFETCH(QString, prefixes);
+    DatFile dat = DatFile::fromBytes("[Tab1]\r\nPocTepl=3\r\n[Zad1]\r\n" + zad);
+    ProtocolMeasurement m(dat, {4});
+    m.prepare(1, 2);
+    QCOMPARE(m.family(), TableFamily::Water);
+    QStringList got;
+    for (const MeasurementRow &r : m.rows())
+        got << r.desc.prefix;
+    QCOMPARE(got.join(QLatin1Char(' ')), prefixes);
 }
 
 void TestProtocolMeasurement::calibratorValues_data()
@@ -280,7 +304,7 @@ void TestProtocolMeasurement::variablesAreStoredPerQuantity()
     m.prepare(1, 1);
     int tk = -1;
     for (int i = 0; i < m.rows().size(); ++i)
-        if (m.rows().at(i).spec.prefix == QLatin1String("tk"))
+        if (m.rows().at(i).desc.prefix == QLatin1String("tk"))
             tk = i;
     QVERIFY(tk >= 0);
     m.setVariable(tk, QStringLiteral("T2"));

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void outputsTableChecks();
     void damagedOutputCountIsBounded();
     void conclusionAndNoteRoundTrip();
+    void sumsDurationDefaultsToTwoMinutes_data();
+    void sumsDurationDefaultsToTwoMinutes();
     void circuitHeaderDefaultsAndRoundTrip();
 
     void headerTextsPerMedium_data();
@@ -447,6 +449,23 @@ void TestProtocolTables::damagedOutputCountIsBounded()
     QCOMPARE(o.rows, MaxOutputPoints);
     QCOMPARE(o.outputs.at(1).count, 0);
     QCOMPARE(appendOutputPoint(dat, 1, QStringLiteral("4"), QStringLiteral("4")), MaxOutputPoints + 1);
+}
+
+void TestProtocolTables::sumsDurationDefaultsToTwoMinutes_data()
+{
+    QTest::addColumn<QByteArray>("zad");
+    QTest::addColumn<double>("minutes");
+    QTest::newRow("absent") << QByteArray() << 2.0;
+    QTest::newRow("given") << QByteArray("time301=15\r\n") << 15.0;
+    QTest::newRow("leading zero") << QByteArray("time301=01\r\n") << 1.0;
+    QTest::newRow("unreadable") << QByteArray("time301=dve\r\n") << 2.0;
+}
+
+void TestProtocolTables::sumsDurationDefaultsToTwoMinutes()
+{
+    QFETCH(QByteArray, zad);
+    QFETCH(double, minutes);
+    QCOMPARE(sumsDurationMinutes(DatFile::fromBytes("[Zad1]\r\n" + zad), 1, 1), minutes);
 }
 
 void TestProtocolTables::conclusionAndNoteRoundTrip()

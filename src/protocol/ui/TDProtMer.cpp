@@ -236,9 +236,9 @@ void TDProtMer::fillInputs()
     inputs_->setRowCount(int(ins.size()));
     for (int r = 0; r < ins.size(); ++r) {
         const MeasurementInput &in = ins.at(r);
-        inputs_->setItem(r, 0, fixedItem(in.spec.caption + QStringLiteral(" (") + in.spec.signalPrefix + QString::number(in.point) + QLatin1Char(')')));
+        inputs_->setItem(r, 0, fixedItem(in.desc.caption + QStringLiteral(" (") + in.desc.signalPrefix + QString::number(in.point) + QLatin1Char(')')));
         inputs_->setItem(r, 1, fixedItem(valueText(in.signal, logic_.definition().dm1 + settings_.MPol.PlusDesetineMistaNaProtokol,
-                                                   in.spec.unit, 18)));
+                                                   in.desc.unit, 18)));
         inputs_->setItem(r, 2, fixedItem(isAbsent(in.set) ? QString() : Locale::current().formatFloat(in.set)));
         auto *combo = new QComboBox;
         combo->setObjectName(QStringLiteral("CBMeatest%1").arg(r));
@@ -258,8 +258,8 @@ void TDProtMer::fillRows()
     rows_->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const MeasurementRow &row = rows.at(r);
-        rows_->setItem(r, 0, fixedItem(row.spec.heading + QStringLiteral(" (") + row.key() + QLatin1Char(')')));
-        rows_->setItem(r, 1, fixedItem(valueText(row.reference, row.spec.decimals + plus, row.spec.unit, 18)));
+        rows_->setItem(r, 0, fixedItem(row.desc.heading + QStringLiteral(" (") + row.key() + QLatin1Char(')')));
+        rows_->setItem(r, 1, fixedItem(valueText(row.reference, row.desc.decimals + plus, row.desc.unit, 18)));
         QTableWidgetItem *measured;
         if (!row.assigned() && !row.unknownVariable()) {
             measured = fixedItem(kUi.text("NeniPromenna"));
@@ -267,7 +267,7 @@ void TDProtMer::fillRows()
         } else if (row.unknownVariable()) {
             measured = fixedItem(QStringLiteral("?"));
         } else if (row.hasValue) {
-            measured = fixedItem(valueText(row.value, row.spec.decimals + plus, row.spec.unit, 14));
+            measured = fixedItem(valueText(row.value, row.desc.decimals + plus, row.desc.unit, 14));
             measured->setForeground(row.inside ? QColor(Qt::black) : QColor(Qt::red));
         } else {
             measured = fixedItem(rows_->item(r, 2) ? rows_->item(r, 2)->text() : QString());

@@ -282,6 +282,19 @@ void TDProtokol::build()
     }
     for (int n = 1; n <= document_.circuitCount(); ++n)
         tabs_->addTab(circuitHeaderTab(n), kUi.text("TSProtokol").arg(n));
+    // Another window (the sums measurement) may have changed the conclusion meanwhile.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        if (filling_ || unsaved_)
+            return;
+        try {
+            document_.reload();
+        } catch (const ElvorError &) {
+            return;
+        }
+        filling_ = true;
+        fillTextGrid(conclusion_, readConclusion(document_.dat));
+        filling_ = false;
+    });
 
     auto *measure = kUi.named<QPushButton>("Mereni1", this);
     auto *read = kUi.named<QPushButton>("PrecistData", this);
@@ -565,7 +578,7 @@ void TDProtokol::fillTable(QTableWidget *grid, const ProtocolTable &t)
             return QString();
         if (sums)
             return Locale::current().formatFloat(x);
-        return v.spec.kind == QuantityKind::Direct ? fixedText(x, 15, v.spec.decimals) : fixedText(x, precision, v.spec.decimals + plus);
+        return v.desc.kind == QuantityKind::Direct ? fixedText(x, 15, v.desc.decimals) : fixedText(x, precision, v.desc.decimals + plus);
     };
     QList<ProtocolInput> rowInputs = t.rows.isEmpty() ? QList<ProtocolInput>{} : t.rows.first().inputs;
     int columns = 1 + 2 * int(rowInputs.size());
@@ -579,15 +592,15 @@ void TDProtokol::fillTable(QTableWidget *grid, const ProtocolTable &t)
     grid->setRowCount(headRows + 2 + int(t.rows.size()));
     int r = 0;
     for (const ProtocolInput &in : t.headInputs) {
-        grid->setItem(r, 0, fixed(in.spec.caption));
+        grid->setItem(r, 0, fixed(in.desc.caption));
         grid->setItem(r, 1, fixed(kUi.text("HSignal")));
-        grid->setItem(r, 2, fixed(num(in.signal, 15, 3) + QLatin1Char(' ') + in.spec.unit));
+        grid->setItem(r, 2, fixed(num(in.signal, 15, 3) + QLatin1Char(' ') + in.desc.unit));
         grid->setItem(r, 3, fixed(kUi.text("HZad")));
         grid->setItem(r, 4, fixed(isAbsent(in.set) ? QString() : Locale::current().formatFloat(in.set)));
         ++r;
     }
     for (const ProtocolValue &v : t.head) {
-        grid->setItem(r, 0, fixed(v.spec.heading));
+        grid->setItem(r, 0, fixed(v.desc.heading));
         grid->setItem(r, 1, fixed(kUi.text("HZad")));
         grid->setItem(r, 2, fixed(valueText(v, v.reference)));
         grid->setItem(r, 3, fixed(kUi.text("HMer")));
@@ -600,7 +613,7 @@ void TDProtokol::fillTable(QTableWidget *grid, const ProtocolTable &t)
     grid->setItem(h1, c, fixed(kUi.text("HBod")));
     ++c;
     for (const ProtocolInput &in : rowInputs) {
-        grid->setItem(h1, c, fixed(in.spec.caption));
+        grid->setItem(h1, c, fixed(in.desc.caption));
         grid->setItem(h2, c++, fixed(kUi.text("HSignal")));
         grid->setItem(h2, c++, fixed(kUi.text("HZad")));
     }
@@ -628,13 +641,13 @@ void TDProtokol::fillTable(QTableWidget *grid, const ProtocolTable &t)
         for (const ProtocolInput &proto : rowInputs) {
             ProtocolInput in;
             for (const ProtocolInput &x : row.inputs)
-                if (x.spec.signalPrefix == proto.spec.signalPrefix)
+                if (x.desc.signalPrefix == proto.desc.signalPrefix)
                     in = x;
             grid->setItem(r, c++, fixed(num(in.signal, 15, 3)));
             grid->setItem(r, c++, fixed(isAbsent(in.set) ? QString() : Locale::current().formatFloat(in.set)));
         }
         for (const ProtocolValue &v : row.values) {
-            if (v.spec.kind == QuantityKind::Direct) {
+            if (v.desc.kind == QuantityKind::Direct) {
                 grid->setItem(r, c++, fixed(valueText(v, v.reference)));
                 grid->setItem(r, c++, measuredItem(v.measuredText, v.key, t.circuit, v.check));
             } else if (t.mode == CheckMode::MinMax) {
