@@ -3,9 +3,7 @@
 #include "base/Errors.h"
 #include "base/Folders.h"
 #include "base/Locale.h"
-#include "device/IdentityReader.h"
 #include "link/LinkError.h"
-#include "model/DeviceIdentity.h"
 #include "model/PkTime.h"
 #include "protocol/MaximaMeasurement.h"
 #include "protocol/ProtocolDocument.h"
@@ -54,19 +52,6 @@ QList<QPair<int, QString>> indexedList(const QString &text, int rows, const QStr
         out.append({int(parseNumber(part.left(eq).trimmed(), 1, qMax(1, rows), what)), part.mid(eq + 1).trimmed()});
     }
     return out;
-}
-
-void identify(Session &session, QString &serial, QString &type)
-{
-    try {
-        const DeviceIdentity id = readDeviceIdentity(session.commands());
-        if (!id.serial.isEmpty())
-            serial = id.serial;
-        if (!id.typ.isEmpty())
-            type = id.typ;
-    } catch (const DeviceError &) {
-        // The defaults stand for a device that does not tell.
-    }
 }
 
 void printSumRows(const SumsMeasurement &m, QTextStream &out)
@@ -118,7 +103,7 @@ int sumsMeasure(Session &session, const QStringList &args, QTextStream &out)
     const QString folder = folderOption(a);
     session.open();
     SumsMeasurement m(session.commands());
-    identify(session, m.serial, m.type);
+    readMeasuredDevice(session.commands(), m.serial, m.type);
     m.prepare();
     const int rows = int(m.rows().size());
     m.options.periodSeconds = int(parseNumber(*seconds, 0, 7 * 86400, QStringLiteral("--seconds")));
@@ -199,7 +184,7 @@ int protocolSumsCommand(Session &session, const QStringList &args, QTextStream &
         if (serial.isEmpty()) {
             session.open();
             QString type;
-            identify(session, serial, type);
+            readMeasuredDevice(session.commands(), serial, type);
         }
         const QString mit = sumsFileBase(folderOption(a), serial) + QStringLiteral(".mit");
         out << "deleted=" << SumsMeasurement::deleteLast(mit) << '\n'
@@ -217,7 +202,7 @@ int protocolMaximaCommand(Session &session, const QStringList &args, QTextStream
     const QString folder = folderOption(a);
     session.open();
     MaximaMeasurement m(session.commands());
-    identify(session, m.serial, m.type);
+    readMeasuredDevice(session.commands(), m.serial, m.type);
     m.prepare();
     if (a.flag(QStringLiteral("--zero")))
         m.zero();

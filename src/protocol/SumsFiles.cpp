@@ -1,12 +1,28 @@
 #include "protocol/SumsFiles.h"
 
 #include "base/Folders.h"
+#include "device/IdentityReader.h"
+#include "link/LinkError.h"
+#include "model/DeviceIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace elvor {
+
+void readMeasuredDevice(DeviceCommands &commands, QString &serial, QString &type)
+{
+    try {
+        const DeviceIdentity id = readDeviceIdentity(commands);
+        if (!id.serial.isEmpty())
+            serial = id.serial;
+        if (!id.typ.isEmpty())
+            type = id.typ;
+    } catch (const DeviceError &) {
+        // The values given stand for a device that does not tell.
+    }
+}
 
 QString sumsFolder(const QString &pathSetting)
 {

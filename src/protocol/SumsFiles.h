@@ -5,6 +5,13 @@
 
 namespace elvor {
 
+class DeviceCommands;
+
+// The serial number and type that name the measured device in the result files. What the device
+// does not tell (an older device without identity objects) keeps the value given, the
+// placeholders of a new measurement.
+void readMeasuredDevice(DeviceCommands &commands, QString &serial, QString &type);
+
 // The folder of the sums and maxima result files. The setting holds a folder; a value that is
 // not an existing folder (an empty one, the file name older settings kept there) falls back to
 // the devices' documents folder.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 using namespace elvor;
@@ -154,28 +155,7 @@ private Q_SLOTS:
         // An existing export is replaced only by a complete one: a write that fails half-way
         // (a file size limit stands in for a full disk) keeps the old file and leaves no other.
         const QString csv = dir_.filePath(QStringLiteral("keep.csv"));
-        QFile old(csv);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-        const qsizetype filesBefore = QDir(dir_.path()).entryList(QDir::Files).size();
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = 40;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        bool threw = false;
-        try {
-            exportTableToCsv(t, csv, ';');
-        } catch (const TableError &) {
-            threw = true;
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        QVERIFY(threw);
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), filesBefore);
-        QCOMPARE(readFile(csv), QByteArray("old"));
+        QVERIFY(failsUnderFileSizeLimitKeepingOld(csv, [&] { exportTableToCsv(t, csv, ';'); }));
     }
 
     void xlsCellsReadBackThroughXlrd()
@@ -355,28 +335,7 @@ private Q_SLOTS:
     {
         QVERIFY_THROWS_EXCEPTION(TableError, exportGridToCsv({{QStringLiteral("a")}}, dir_.filePath(QStringLiteral("no/dir/x.csv")), ';'));
         const QString csv = dir_.filePath(QStringLiteral("keep-grid.csv"));
-        QFile old(csv);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
-        const qsizetype filesBefore = QDir(dir_.path()).entryList(QDir::Files).size();
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = saved;
-        limit.rlim_cur = 40;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        bool threw = false;
-        try {
-            exportGridToCsv({{QString(100, u'x')}, {QString(100, u'y')}}, csv, ';');
-        } catch (const TableError &) {
-            threw = true;
-        }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
-        QVERIFY(threw);
-        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files).size(), filesBefore);
-        QCOMPARE(readFile(csv), QByteArray("old"));
+        QVERIFY(failsUnderFileSizeLimitKeepingOld(csv, [&] { exportGridToCsv({{QString(100, u'x')}, {QString(100, u'y')}}, csv, ';'); }));
     }
 
     void separatorIndexes()
@@ -388,6 +347,35 @@ private Q_SLOTS:
     }
 
 private:
+    // Writes "old" into path, then runs write with a file size limit of 40 bytes (standing in
+    // for a full disk): true when write threw TableError and left the old file and no other.
+    bool failsUnderFileSizeLimitKeepingOld(const QString &path, const std::function<void()> &write)
+    {
+        QFile old(path);
+        if (!old.open(QIODevice::WriteOnly))
+            return false;
+        old.write("old");
+        old.close();
+        const qsizetype filesBefore = QDir(dir_.path()).entryList(QDir::Files).size();
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 40;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+        bool threw = false;
+        try {
+            write();
+        } catch (const TableError &) {
+            threw = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        return threw && QDir(dir_.path()).entryList(QDir::Files).size() == filesBefore
+            && readFile(path) == QByteArray("old");
+    }
+
     QTemporaryDir dir_;
 };
 

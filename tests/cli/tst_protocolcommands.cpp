@@ -1,4 +1,5 @@
 #include "support/ElvorctlRun.h"
+#include "support/ProtocolFixtures.h"
 
 #include "base/IniFile.h"
 #include "protocol/DatFile.h"
@@ -12,18 +13,6 @@
 using namespace elvor;
 
 namespace {
-
-QString copyPair(const QTemporaryDir &dir, const char *base)
-{
-    for (const char *ext : {".pat", ".dat"}) {
-        const QString from = QStringLiteral(ELVOR_TEST_DATA "/protocol/") + QLatin1String(base) + QLatin1String(ext);
-        const QString to = dir.filePath(QLatin1String(base) + QLatin1String(ext));
-        if (!QFile::copy(from, to))
-            qFatal("cannot copy %s", qPrintable(from));
-        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return dir.filePath(QLatin1String(base) + QLatin1String(".pat"));
-}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -83,7 +72,7 @@ void TestProtocolCommands::showListsVerdicts()
     QFETCH(QString, base);
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, qPrintable(base));
+    const QString pat = copyProtocolPair(dir, qPrintable(base), ".pat");
     const QByteArray before = bytesOf(dir.filePath(base + QStringLiteral(".dat")));
     const ElvorctlRun r = ElvorctlRun::of({QStringLiteral("protocol"), QStringLiteral("show"), pat});
     QVERIFY2(r.status == 0, qPrintable(r.err));
@@ -96,7 +85,7 @@ void TestProtocolCommands::showListsVerdicts()
 void TestProtocolCommands::showMinMax()
 {
     QTemporaryDir dir;
-    const ElvorctlRun r = ElvorctlRun::of({QStringLiteral("protocol"), QStringLiteral("show"), copyPair(dir, "para"), QStringLiteral("--minmax")});
+    const ElvorctlRun r = ElvorctlRun::of({QStringLiteral("protocol"), QStringLiteral("show"), copyProtocolPair(dir, "para", ".pat"), QStringLiteral("--minmax")});
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.contains(QStringLiteral("point\t1\tp1_1\tM1\t6.25\t6.262\t-0.5\t6.21875\t6.28125\tok")));
 }
@@ -104,7 +93,7 @@ void TestProtocolCommands::showMinMax()
 void TestProtocolCommands::showRefusesADamagedFile()
 {
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, "para");
+    const QString pat = copyProtocolPair(dir, "para", ".pat");
     {
         QFile f(dir.filePath(QStringLiteral("para.dat")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -135,7 +124,7 @@ void TestProtocolCommands::usageErrors()
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, "para");
+    const QString pat = copyProtocolPair(dir, "para", ".pat");
     args.replaceInStrings(QStringLiteral("@PAT"), pat);
     args.replaceInStrings(QStringLiteral("@DIR"), dir.path());
     const ElvorctlRun r = runElvorctlOnSim(args);
@@ -146,7 +135,7 @@ void TestProtocolCommands::usageErrors()
 void TestProtocolCommands::measureSetsTheCalibratorAndStoresOnlyWithYes()
 {
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, "para");
+    const QString pat = copyProtocolPair(dir, "para", ".pat");
     const QString dat = dir.filePath(QStringLiteral("para.dat"));
     // Promenne1 of the fixture names the virtual device's variables.
     const QStringList args{QStringLiteral("protocol"), QStringLiteral("measure"), pat, QStringLiteral("--table"), QStringLiteral("p1"),
@@ -182,7 +171,7 @@ void TestProtocolCommands::measureSetsTheCalibratorAndStoresOnlyWithYes()
 void TestProtocolCommands::measureWithASilentCalibratorStoresNothing()
 {
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, "para");
+    const QString pat = copyProtocolPair(dir, "para", ".pat");
     const QString dat = dir.filePath(QStringLiteral("para.dat"));
     auto calibrator = std::make_shared<sim::VirtualCalibrator>(1);
     calibrator->setFaults({sim::CalibratorFault::Silence});

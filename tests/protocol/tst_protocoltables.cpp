@@ -1,4 +1,5 @@
 #include "base/Errors.h"
+#include "support/ProtocolFixtures.h"
 #include "base/Locale.h"
 #include "protocol/DatFile.h"
 #include "protocol/ProtocolDocument.h"
@@ -19,20 +20,6 @@ namespace {
 QString fixture(const char *name)
 {
     return QStringLiteral(ELVOR_TEST_DATA "/protocol/") + QLatin1String(name);
-}
-
-// Copies a fixture pair into dir and returns the path of its ".dat" file.
-QString copyPair(const QTemporaryDir &dir, const char *base)
-{
-    for (const char *ext : {".pat", ".dat"}) {
-        const QString from = fixture(base) + QLatin1String(ext);
-        const QString to = dir.filePath(QLatin1String(base) + QLatin1String(ext));
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            qFatal("cannot copy %s", qPrintable(from));
-        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return dir.filePath(QLatin1String(base) + QLatin1String(".dat"));
 }
 
 QByteArray readAll(const QString &path)
@@ -234,7 +221,7 @@ void TestProtocolTables::damagedFileIsRefusedAndKeptAsItWas()
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const QString dat = copyPair(dir, "para");
+    const QString dat = copyProtocolPair(dir, "para");
     {
         QFile f(dat);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -253,7 +240,7 @@ void TestProtocolTables::damagedFileIsRefusedAndKeptAsItWas()
 void TestProtocolTables::failedSaveLeavesTheOldFile()
 {
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "para");
+    const QString datPath = copyProtocolPair(dir, "para");
     const QByteArray before = readAll(datPath);
     ProtocolDocument doc = ProtocolDocument::open(datPath);
     setMeasured(doc.dat, 1, QStringLiteral("t3"), QStringLiteral("250.1"));
@@ -349,7 +336,7 @@ void TestProtocolTables::measuredValuesRoundTrip()
     QFETCH(double, value);
     Locale::current().setDecimalSeparator(separator);
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "para");
+    const QString datPath = copyProtocolPair(dir, "para");
     {
         ProtocolDocument doc = ProtocolDocument::open(datPath);
         setMeasured(doc.dat, 1, QStringLiteral("t3"), typed);
@@ -368,7 +355,7 @@ void TestProtocolTables::measuredValuesRoundTrip()
 void TestProtocolTables::emptyCellRemovesItsKey()
 {
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "para");
+    const QString datPath = copyProtocolPair(dir, "para");
     ProtocolDocument doc = ProtocolDocument::open(datPath);
     setMeasured(doc.dat, 1, QStringLiteral("T2"), QString());
     doc.save();
@@ -381,7 +368,7 @@ void TestProtocolTables::emptyCellRemovesItsKey()
 void TestProtocolTables::deletingCircuitTwoLeavesTheRest()
 {
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "kaskada");
+    const QString datPath = copyProtocolPair(dir, "kaskada");
     ProtocolDocument doc = ProtocolDocument::open(datPath);
     setMeasured(doc.dat, 2, QStringLiteral("M1"), QStringLiteral("30.01"));
     doc.save();
@@ -398,7 +385,7 @@ void TestProtocolTables::deletingCircuitTwoLeavesTheRest()
 void TestProtocolTables::deletingOutputsResetsTheirCounts()
 {
     QTemporaryDir dir;
-    ProtocolDocument doc = ProtocolDocument::open(copyPair(dir, "kaskada"));
+    ProtocolDocument doc = ProtocolDocument::open(copyProtocolPair(dir, "kaskada"));
     clearOutputResults(doc.dat);
     doc.save();
     doc.reload();
@@ -412,7 +399,7 @@ void TestProtocolTables::deletingOutputsResetsTheirCounts()
 void TestProtocolTables::outputsAppendOnePointPerSave()
 {
     QTemporaryDir dir;
-    ProtocolDocument doc = ProtocolDocument::open(copyPair(dir, "para"));
+    ProtocolDocument doc = ProtocolDocument::open(copyProtocolPair(dir, "para"));
     QCOMPARE(appendOutputPoint(doc.dat, 1, QStringLiteral("20"), QStringLiteral("19.99")), 3);
     QCOMPARE(appendOutputPoint(doc.dat, 1, QStringLiteral("4"), QStringLiteral("4.01")), 4);
     doc.save();
@@ -471,7 +458,7 @@ void TestProtocolTables::sumsDurationDefaultsToTwoMinutes()
 void TestProtocolTables::conclusionAndNoteRoundTrip()
 {
     QTemporaryDir dir;
-    ProtocolDocument doc = ProtocolDocument::open(copyPair(dir, "para"));
+    ProtocolDocument doc = ProtocolDocument::open(copyProtocolPair(dir, "para"));
     QCOMPARE(readConclusion(doc.dat).size(), 2);
     writeConclusion(doc.dat, {QStringLiteral("Vyhovuje."), QString(), QStringLiteral("Řádek\r\n=[podvržená sekce]")});
     writeNote(doc.dat, {QStringLiteral("Poznámka")});
@@ -491,7 +478,7 @@ void TestProtocolTables::conclusionAndNoteRoundTrip()
 void TestProtocolTables::circuitHeaderDefaultsAndRoundTrip()
 {
     QTemporaryDir dir;
-    ProtocolDocument doc = ProtocolDocument::open(copyPair(dir, "voda"));
+    ProtocolDocument doc = ProtocolDocument::open(copyProtocolPair(dir, "voda"));
     const QDate today(2026, 3, 14);
     CircuitHeader h = CircuitHeader::read(doc.dat, 1, today);
     QCOMPARE(h.datumMereni, QStringLiteral("20.10.2025"));
@@ -617,7 +604,7 @@ void TestProtocolTables::fixedTextFormats()
 void TestProtocolTables::openingNotices()
 {
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "para");
+    const QString datPath = copyProtocolPair(dir, "para");
     QVERIFY(ProtocolDocument::open(datPath).notices.isEmpty());
     {
         ProtocolDocument doc = ProtocolDocument::open(datPath);
@@ -642,7 +629,7 @@ void TestProtocolTables::openingNotices()
 void TestProtocolTables::liquidTableWarning()
 {
     QTemporaryDir dir;
-    const QString datPath = copyPair(dir, "para");
+    const QString datPath = copyProtocolPair(dir, "para");
     IniFile pat(dir.filePath(QStringLiteral("para.pat")));
     pat.writeInt(QStringLiteral("Aplikace-ZD"), QStringLiteral("Tabl"), 0);
     pat.writeString(QStringLiteral("Tabulky-Voda"), QStringLiteral("TlakvodyTB"), QStringLiteral("Voda 2.500 MPa"));

@@ -3,9 +3,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "device/IdentityReader.h"
 #include "link/LinkError.h"
-#include "model/DeviceIdentity.h"
 #include "protocol/SumsFiles.h"
 #include "ui/OpenView.h"
 #include "ui/WindowBuilder.h"
@@ -151,15 +149,7 @@ TDMaxima::TDMaxima(DeviceCommands &commands, Settings &settings, QWidget *parent
 
 void TDMaxima::load()
 {
-    try {
-        const DeviceIdentity id = readDeviceIdentity(commands_);
-        if (!id.serial.isEmpty())
-            measurement_.serial = id.serial;
-        if (!id.typ.isEmpty())
-            measurement_.type = id.typ;
-    } catch (const DeviceError &) {
-        // The placeholders stand for a device that does not tell.
-    }
+    readMeasuredDevice(commands_, measurement_.serial, measurement_.type);
     LTyp->setText(measurement_.type);
     LVC->setText(measurement_.serial);
     try {

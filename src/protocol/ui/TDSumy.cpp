@@ -3,9 +3,7 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/TextRegistry.h"
-#include "device/IdentityReader.h"
 #include "link/LinkError.h"
-#include "model/DeviceIdentity.h"
 #include "protocol/SumsFiles.h"
 #include "ui/DialogTexts.h"
 #include "ui/WindowBuilder.h"
@@ -208,15 +206,7 @@ TDSumy *TDSumy::open(DeviceCommands &commands, Settings &settings, QWidget *pare
 
 void TDSumy::load()
 {
-    try {
-        const DeviceIdentity id = readDeviceIdentity(commands_);
-        if (!id.serial.isEmpty())
-            measurement_.serial = id.serial;
-        if (!id.typ.isEmpty())
-            measurement_.type = id.typ;
-    } catch (const DeviceError &) {
-        // The placeholders stand for a device that does not tell.
-    }
+    readMeasuredDevice(commands_, measurement_.serial, measurement_.type);
     LVC->setText(measurement_.serial);
     LTyp->setText(measurement_.type);
     const auto &vs = settings_.VypSumy;

@@ -1,4 +1,5 @@
 #include "base/Folders.h"
+#include "support/ProtocolFixtures.h"
 #include "base/Settings.h"
 #include "protocol/ProtocolHistory.h"
 #include "link/CalibratorLink.h"
@@ -25,18 +26,6 @@
 using namespace elvor;
 
 namespace {
-
-QString copyPair(const QTemporaryDir &dir, const char *base)
-{
-    for (const char *ext : {".pat", ".dat"}) {
-        const QString from = QStringLiteral(ELVOR_TEST_DATA "/protocol/") + QLatin1String(base) + QLatin1String(ext);
-        const QString to = dir.filePath(QLatin1String(base) + QLatin1String(ext));
-        if (!QFile::copy(from, to))
-            qFatal("cannot copy %s", qPrintable(from));
-        QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    return dir.filePath(QLatin1String(base) + QLatin1String(".dat"));
-}
 
 QStringList tabCaptions(const TDProtokol *w)
 {
@@ -108,7 +97,7 @@ void TestProtocolWindows::tabsPerMedium()
     QFETCH(QStringList, tabs);
     QTemporaryDir dir;
     SimLink sim;
-    TDProtokol *w = TDProtokol::openFile(copyPair(dir, qPrintable(base)), settings_, sim.commands, nullptr);
+    TDProtokol *w = TDProtokol::openFile(copyProtocolPair(dir, qPrintable(base)), settings_, sim.commands, nullptr);
     QVERIFY(w);
     QCOMPARE(tabCaptions(w), tabs);
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("Protokol   Typ: ")));
@@ -133,7 +122,7 @@ void TestProtocolWindows::editSavesAndRecolours()
 {
     QTemporaryDir dir;
     SimLink sim;
-    const QString dat = copyPair(dir, "para");
+    const QString dat = copyProtocolPair(dir, "para");
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     QTableWidget *grid = w->tableGrid(QStringLiteral("TSTlak1_1"));
@@ -158,7 +147,7 @@ void TestProtocolWindows::minMaxSwitchesTheHeads()
 {
     QTemporaryDir dir;
     SimLink sim;
-    TDProtokol *w = TDProtokol::openFile(copyPair(dir, "para"), settings_, sim.commands, nullptr);
+    TDProtokol *w = TDProtokol::openFile(copyProtocolPair(dir, "para"), settings_, sim.commands, nullptr);
     QVERIFY(w);
     auto heads = [w] {
         QStringList l;
@@ -179,7 +168,7 @@ void TestProtocolWindows::deleteAsksAndKeepsOtherCircuits()
 {
     QTemporaryDir dir;
     SimLink sim;
-    const QString dat = copyPair(dir, "kaskada");
+    const QString dat = copyProtocolPair(dir, "kaskada");
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     clickButton(w, "BSmazatZmerene1");   // answered No
@@ -200,7 +189,7 @@ void TestProtocolWindows::conclusionLoadsFromATextFile()
 {
     QTemporaryDir dir;
     SimLink sim;
-    const QString dat = copyPair(dir, "voda");
+    const QString dat = copyProtocolPair(dir, "voda");
     const QString text = dir.filePath(QStringLiteral("zaver.txt"));
     {
         QFile f(text);
@@ -224,7 +213,7 @@ void TestProtocolWindows::headerFieldsSaveAndRememberEntries()
     setFolderRoots(dir.filePath(QStringLiteral("app")), dir.filePath(QStringLiteral("docs")));
     EnsureFolders();
     SimLink sim;
-    const QString dat = copyPair(dir, "kaskada");
+    const QString dat = copyProtocolPair(dir, "kaskada");
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     auto *customer = child<QComboBox>(w, "CBZakaznik2");
@@ -256,7 +245,7 @@ void TestProtocolWindows::measurementWindowReadsInsertsAndSavesOutputs()
     settings_.Meatest1.Enabled = true;
     settings_.MPol.CeleTeploty = true;
 
-    const QString dat = copyPair(dir, "para");
+    const QString dat = copyProtocolPair(dir, "para");
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     QVERIFY(!child<QPushButton>(w, "UlozitNactenaData")->isEnabled());
