@@ -100,10 +100,10 @@ QString htmlEscape(const QString &t)
 
 void triple(ReportGrid &g, int row, int first, const ProtocolValue &v, CheckMode mode, int plus)
 {
-    const int decimals = v.spec.decimals + plus;
+    const int decimals = v.desc.decimals + plus;
     const int precision = computedPrecision(plus);
     const auto fmt = [&](double x) { return isAbsent(x) ? QString() : fixedText(x, precision, decimals); };
-    if (v.spec.kind == QuantityKind::Direct) {
+    if (v.desc.kind == QuantityKind::Direct) {
         g.set(first, row, fmt(v.reference));
         g.set(first + 1, row, v.measuredText, v.key);
         return;
@@ -132,12 +132,12 @@ ReportGrid sumsTableGrid(const ProtocolTable &t, int plus)
         for (int i = 0; i < r.inputs.size() && i < 6; ++i) {
             const ProtocolInput &in = r.inputs[i];
             const int rr = row + i / 3, c = 1 + 2 * (i % 3);
-            g.set(c, rr, in.spec.signalPrefix + QStringLiteral(" = "), QString());
-            g.set(c + 1, rr, number(in.set) + QLatin1Char(' ') + in.spec.unit);
+            g.set(c, rr, in.desc.signalPrefix + QStringLiteral(" = "), QString());
+            g.set(c + 1, rr, number(in.set) + QLatin1Char(' ') + in.desc.unit);
         }
         row += 2;
         for (const ProtocolValue &v : r.values) {
-            g.set(7, row, v.spec.heading);
+            g.set(7, row, v.desc.heading);
             triple(g, row, 8, v, CheckMode::Normal, plus);
             if (g.text(8, row).isEmpty())
                 g.set(8, row, QStringLiteral("-"));
@@ -199,24 +199,24 @@ ReportGrid protocolTableGrid(const ProtocolTable &t, int plus)
         for (const ProtocolInput &in : t.headInputs) {
             if (isAbsent(in.set) && isAbsent(in.signal))
                 continue;
-            if (in.spec.setPrefix == QLatin1String("Q")) {
+            if (in.desc.setPrefix == QLatin1String("Q")) {
                 g.set(0, 0, text("Prutok"));
                 g.set(1, 0, number(in.set) + QStringLiteral(" %"));
-                g.set(2, 0, number(in.signal) + QLatin1Char(' ') + in.spec.unit);
-            } else if (in.spec.setPrefix == QLatin1String("Qk")) {
-                g.set(0, 2, in.spec.caption);
+                g.set(2, 0, number(in.signal) + QLatin1Char(' ') + in.desc.unit);
+            } else if (in.desc.setPrefix == QLatin1String("Qk")) {
+                g.set(0, 2, in.desc.caption);
                 g.set(1, 2, number(in.set) + QStringLiteral(" %"));
-                g.set(2, 2, number(in.signal) + QLatin1Char(' ') + in.spec.unit);
-            } else if (in.spec.setPrefix == QLatin1String("pr")) {
+                g.set(2, 2, number(in.signal) + QLatin1Char(' ') + in.desc.unit);
+            } else if (in.desc.setPrefix == QLatin1String("pr")) {
                 g.set(4, 0, text("Tlak"));
                 g.set(5, 0, number(in.signal) + QStringLiteral(" mA"));
                 g.set(7, 0, number(in.set));
-                g.set(8, 0, in.spec.unit);
-            } else if (in.spec.setPrefix == QLatin1String("tk")) {
-                g.set(4, 2, in.spec.caption);
+                g.set(8, 0, in.desc.unit);
+            } else if (in.desc.setPrefix == QLatin1String("tk")) {
+                g.set(4, 2, in.desc.caption);
                 g.set(5, 2, number(in.signal) + QStringLiteral(" mA"));
                 g.set(6, 2, number(in.set));
-                g.set(8, 2, in.spec.unit);
+                g.set(8, 2, in.desc.unit);
             }
         }
         int row = 1;
@@ -228,9 +228,9 @@ ReportGrid protocolTableGrid(const ProtocolTable &t, int plus)
     } else {
         for (int i = 0; i < t.headInputs.size() && i < 6; ++i) {
             const ProtocolInput &in = t.headInputs[i];
-            g.set(4, i, in.spec.caption);
+            g.set(4, i, in.desc.caption);
             g.set(5, i, number(in.set));
-            g.set(6, i, in.spec.unit);
+            g.set(6, i, in.desc.unit);
         }
     }
 
@@ -255,8 +255,8 @@ ReportGrid protocolTableGrid(const ProtocolTable &t, int plus)
     if (!t.rows.isEmpty()) {
         const QList<ProtocolInput> &inputs = t.rows.first().inputs;
         for (int i = 0; i < inputs.size() && i < 2; ++i) {
-            g.set(1 + 2 * i, 6, inputs[i].spec.caption);
-            g.set(1 + 2 * i, 7, QLatin1Char('[') + inputs[i].spec.unit + QLatin1Char(']'));
+            g.set(1 + 2 * i, 6, inputs[i].desc.caption);
+            g.set(1 + 2 * i, 7, QLatin1Char('[') + inputs[i].desc.unit + QLatin1Char(']'));
             g.set(2 * i, 7, text("Signal"));
         }
     }
