@@ -9,6 +9,7 @@
 #include "device/ui/TFSelector2.h"
 #include "protocol/ui/TDProtMer.h"
 #include "protocol/ui/TDProtokol.h"
+#include "protocol/ui/TDSumy.h"
 #include "sim/VirtualCalibrator.h"
 #include "sim/VirtualDevice.h"
 #include "support/SimLink.h"
@@ -79,6 +80,8 @@ private Q_SLOTS:
             delete TDProtokol::current();
         endWindowTest();
     }
+    void sumsPointSetsTheCalibrators_data();
+    void sumsPointSetsTheCalibrators();
     void button1ExportsTheFirstTable_data();
     void button1ExportsTheFirstTable();
     void variableChosenInTheSelector_data();
@@ -312,6 +315,47 @@ void TestProtocolWindows::measurementWindowReadsInsertsAndSavesOutputs()
 
     CalibratorLink::instance(1).close();
     unregisterTransport(QStringLiteral("WINCAL1"));
+}
+
+void TestProtocolWindows::sumsPointSetsTheCalibrators_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("sent");   // the last command calibrator 1 got; empty: none
+    QTest::newRow("steam series: medium temperature") << "para" << true << "A200";
+    QTest::newRow("water series: supply temperature") << "voda" << true << "A90";
+    QTest::newRow("calibrator not enabled") << "para" << false << "";
+}
+
+void TestProtocolWindows::sumsPointSetsTheCalibrators()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, enabled);
+    QFETCH(QString, sent);
+    QTemporaryDir dir;
+    SimLink sim;
+    sim.bus->addDevice(std::make_shared<sim::VirtualDevice>(0, sim::Profile::Elvor29, QDateTime(QDate(2025, 3, 10), QTime(12, 7))));
+    sim.open();
+    auto calibrator = std::make_shared<sim::VirtualCalibrator>(1);
+    registerTransport(QStringLiteral("SUMCAL1"), [calibrator] { return std::make_unique<sim::CalibratorTransport>(calibrator); });
+    CalibratorLink::instance(1).open(QStringLiteral("SUMCAL1"), CalibratorLink::DefaultSpeedIndex);
+    settings_.Meatest1.Enabled = enabled;
+    settings_.VypSumy.PathSum = dir.path();
+    settings_.VypSumy.StartSec = false;
+    const QString dat = copyPair(dir, base.toLatin1().constData());
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    clickButton(w, "Mensum1");
+    QVERIFY(TDSumy::instance() && TDSumy::instance()->isVisible());
+    QTableWidget *grid = w->tableGrid(QStringLiteral("TSSumy1"));
+    QTableWidgetItem *cell = cellOfKey(grid, QStringLiteral("M301"));
+    QVERIFY(cell);
+    Q_EMIT grid->itemClicked(cell);
+    QCOMPARE(calibrator->commands().isEmpty() ? QString() : QString::fromLatin1(calibrator->commands().last()), sent);
+    prompts_.answers = {Prompter::Answer::Yes};
+    delete TDSumy::instance();
+    CalibratorLink::instance(1).close();
+    unregisterTransport(QStringLiteral("SUMCAL1"));
 }
 
 void TestProtocolWindows::button1ExportsTheFirstTable_data()
