@@ -80,6 +80,7 @@ const char kUsage[] =
     "          | collect --config FILE.iNet [--table FILE.dbf] [--cycles N|--duration S]\n"
     "          | collect --make-config FILE.iNet --period S [--table FILE.dbf] ITEM...\n"
     "          | protocol show FILE.pat [--minmax]\n"
+    "          | protocol export-csv FILE.pat [--out FILE] [--minmax]\n"
     "          | protocol measure FILE.pat --table T --point P [--circuit N] [--calibrator-port NAME]\n"
     "            [--calibrator2-port NAME] [--yes]\n"
     "          | protocol sums read | protocol sums measure --seconds N [--count LIST]\n"

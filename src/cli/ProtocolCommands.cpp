@@ -2,12 +2,14 @@
 #include "cli/ProtocolReportCommands.h"
 
 #include "base/Errors.h"
+#include "base/Folders.h"
 #include "base/Locale.h"
 #include "link/CalibratorLink.h"
 #include "link/LinkError.h"
 #include "protocol/ProtocolDevice.h"
 #include "protocol/ProtocolDocument.h"
 #include "protocol/ProtocolMeasurement.h"
+#include "protocol/ProtocolPrint.h"
 
 #include <optional>
 
@@ -41,6 +43,7 @@ QString verdict(const CheckResult &c, bool measured)
 }
 
 const char kShowUsage[] = "protocol show FILE.pat [--minmax]";
+const char kExportCsvUsage[] = "protocol export-csv FILE.pat [--out FILE] [--minmax]";
 const char kMeasureUsage[] =
     "protocol measure FILE.pat --table p1..p6|water|flow|flow-lower|condensate|condensate-flow|condensate-flow-lower"
     " --point P [--circuit N] [--calibrator-port NAME] [--calibrator2-port NAME] [--yes]";
@@ -219,6 +222,25 @@ int measureCommand(Session &session, const QStringList &args, QTextStream &out)
     return ExitOk;
 }
 
+// The protocol window's "Button1": table p1_1 of circuit 1 as CSV, atomically, by default as
+// "SGP1.csv" in the data folder.
+int exportCsvCommand(Session &, const QStringList &args, QTextStream &out)
+{
+    const CommandArgs a(args, {QStringLiteral("--out")}, {QStringLiteral("--minmax")});
+    a.requirePositional(1, QLatin1String(kExportCsvUsage));
+    const CheckMode mode = a.flag(QStringLiteral("--minmax")) ? CheckMode::MinMax : CheckMode::Normal;
+    const ProtocolDocument doc = ProtocolDocument::open(a.positional().at(0));
+    const QStringList lines = firstTableCsv(doc, mode, PrintOptions().plusDecimals);
+    const std::optional<QString> chosen = a.value(QStringLiteral("--out"));
+    if (!chosen)
+        ensureFolder(DocumentsFolder());
+    const QString path = chosen.value_or(firstTableCsvName());
+    savePrintFile(path, lines);
+    out << "file=" << path << '\n';
+    out << "rows=" << lines.size() << '\n';
+    return ExitOk;
+}
+
 struct Subcommand {
     const char *name;
     int (*run)(Session &, const QStringList &, QTextStream &);
@@ -229,6 +251,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"show", showCommand, kShowUsage},
     {"measure", measureCommand, kMeasureUsage},
+    {"export-csv", exportCsvCommand, kExportCsvUsage},
     {"sums", protocolSumsCommand, kProtocolSumsUsage},
     {"maxima", protocolMaximaCommand, kProtocolMaximaUsage},
     {"print", protocolPrintCommand, kProtocolPrintUsage},

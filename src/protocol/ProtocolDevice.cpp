@@ -35,6 +35,12 @@ QStringList DeviceMeasurementSource::names()
     return l;
 }
 
+const ItemCatalogue &DeviceMeasurementSource::catalogue()
+{
+    ensureCatalogue();
+    return catalogue_;
+}
+
 double DeviceMeasurementSource::read(const QString &variable)
 {
     ensureCatalogue();

@@ -23,6 +23,8 @@ public:
     void clear() { cache_.clear(); }
     // The catalogue names (read on first use), for the variable selector.
     QStringList names();
+    // The catalogue itself (read on first use); it stays as it is for the life of the source.
+    const ItemCatalogue &catalogue();
 
 private:
     void ensureCatalogue();

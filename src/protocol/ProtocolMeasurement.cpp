@@ -125,6 +125,28 @@ void ProtocolMeasurement::setVariable(int row, const QString &variable)
                  variable.trimmed().isEmpty() ? QStringLiteral("???") : variable.trimmed());
 }
 
+QList<QPair<int, double>> sumsCalibratorValues(const DatFile &dat, int circuit, int point, bool wholeTemperatures)
+{
+    const QString zad = zadSection(circuit);
+    const auto pick = [&](const char *first, const char *second) {
+        const double v = dat.number(zad, QLatin1String(first) + QString::number(point));
+        return v < -299 ? dat.number(zad, QLatin1String(second) + QString::number(point)) : v;
+    };
+    QList<QPair<int, double>> l;
+    const double values[2] = {pick("t", "tp"), pick("tk", "tv")};
+    for (int c = 0; c < 2; ++c)
+        if (values[c] > -300)
+            l << qMakePair(c + 1, wholeTemperatures ? std::round(values[c]) : values[c]);
+    return l;
+}
+
+void applySumsCalibrators(const DatFile &dat, int circuit, int point, bool wholeTemperatures, CalibratorSink &sink)
+{
+    for (const auto &[calibrator, value] : sumsCalibratorValues(dat, circuit, point, wholeTemperatures))
+        if (sink.enabled(calibrator))
+            sink.setValue(calibrator, value);
+}
+
 QList<QPair<int, double>> ProtocolMeasurement::calibratorValues() const
 {
     QList<QPair<int, double>> l;

@@ -68,6 +68,14 @@ struct MeasurementOutput {
 const QStringList &measurementPrefixes();
 QString variableKeyOf(const QString &prefix);
 
+// The temperatures a sums point (circuit n, point i from 301) asks of the calibrators: calibrator 1
+// the medium temperature t{i}, or the supply tp{i} when there is none; calibrator 2 the
+// condensate temperature tk{i}, or the return tv{i}. A value below -299 is not sent; with whole
+// temperatures the value is rounded.
+QList<QPair<int, double>> sumsCalibratorValues(const DatFile &dat, int circuit, int point, bool wholeTemperatures);
+// Sends them to the enabled calibrators. Throws what the sink throws.
+void applySumsCalibrators(const DatFile &dat, int circuit, int point, bool wholeTemperatures, CalibratorSink &sink);
+
 // The logic of the measurement window: for point p of circuit n it lists the inputs to apply
 // (with the fallback of a missing signal or set value to the first point of the table), sets
 // the calibrators, reads the device's values of the assigned variables, judges them against the

@@ -1,6 +1,7 @@
 #include "protocol/ProtocolPrint.h"
 
 #include "base/Errors.h"
+#include "base/Folders.h"
 #include "base/IniFile.h"
 #include "base/TextRegistry.h"
 #include "protocol/DatFile.h"
@@ -65,6 +66,7 @@ const TextRegistration texts{
     {"TDProtTisk", "Vystup0", "0÷20 mA"},
     {"TDProtTisk", "Az", " až "},
     {"TDProtTisk", "SaveFailed", "Soubor \"%1\" nelze uložit: %2"},
+    {"TDProtTisk", "NeniTabulkaP1", "Protokol nemá tabulku p1_1."},
 };
 
 QString text(const char *key)
@@ -633,6 +635,19 @@ void savePrintFile(const QString &path, const QStringList &lines)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw InputError(text("SaveFailed").arg(path, f.errorString()));
+}
+
+QStringList firstTableCsv(const ProtocolDocument &doc, CheckMode mode, int plusDecimals)
+{
+    const TableId first{TableFamily::Pressure, 1};
+    if (doc.circuitCount() < 1 || !doc.visible(1).contains(first))
+        throw InputError(text("NeniTabulkaP1"));
+    return csvGrid(protocolTableGrid(doc.table(1, first, mode), plusDecimals), QLatin1Char(';'));
+}
+
+QString firstTableCsvName()
+{
+    return DocumentsFolder() + QStringLiteral("SGP1.csv");
 }
 
 } // namespace elvor

@@ -76,4 +76,10 @@ QString defaultPrintName(const QString &lastName, const QString &patPath, PrintF
 // Writes the lines atomically (UTF-8, CR LF). Throws InputError.
 void savePrintFile(const QString &path, const QStringList &lines);
 
+// The quick export of the first pressure table of circuit 1 ("p1_1"): its grid as CSV lines with
+// ";" between the cells. Throws InputError when the protocol has no such table.
+QStringList firstTableCsv(const ProtocolDocument &doc, CheckMode mode, int plusDecimals);
+// Where that export goes unless the user chooses otherwise: the data folder + "SGP1.csv".
+QString firstTableCsvName();
+
 } // namespace elvor

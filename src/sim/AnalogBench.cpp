@@ -1,10 +1,12 @@
 #include "sim/AnalogBench.h"
 
 #include "sim/VirtualCalibrator.h"
+#include "sim/content/ViewModel.h"
 
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace elvor::sim {
 
@@ -14,6 +16,7 @@ constexpr quint8 kVariables = 25;
 constexpr quint32 kNames = 0;
 constexpr quint32 kValues = 0x01000000;
 constexpr quint32 kSimulationOff = 0x10000000;
+constexpr quint32 kInstantValues = 0x41000000;
 constexpr quint32 kNanBits = 0xFFC00000u;
 
 float floatAt(const QByteArray &b, qsizetype at)
@@ -40,6 +43,32 @@ void appendFloat(QByteArray &out, float v)
     char b[4];
     qToLittleEndian(bits, b);
     out.append(b, 4);
+}
+
+// The temperature the device computes from the resistance at a thermometer input: the inputs are
+// set up for Pt100, and the converter of a calibrated board is still a little off (0.01 % and
+// 0.01 ohm). A resistance that is not a number (open circuit) gives no temperature.
+double thermometerTemperature(double ohm)
+{
+    constexpr double A = 3.9083e-3, B = -5.775e-7, R0 = 100;
+    const double seen = ohm * (1 + 1e-4) + 0.01;
+    const double d = A * A - 4 * B * (1 - seen / R0);
+    if (std::isnan(seen) || d < 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return (-A + std::sqrt(d)) / (2 * B);
+}
+
+// The thermometer input behind each temperature the device shows among its instantaneous values.
+int thermometerInputOf(Profile profile, view::Ch channel)
+{
+    const bool newer = profile == Profile::Elvor29;
+    switch (channel) {
+    case view::Supply1: return 0;
+    case view::Return1: return 1;
+    case view::SteamTemp: return newer ? 4 : -1;
+    case view::GasTemp: return newer ? 8 : 3;
+    default: return -1;
+    }
 }
 
 } // namespace
@@ -70,6 +99,17 @@ int AnalogBench::inputCount() const
 bool AnalogBench::currentInput(int input) const
 {
     return inputs_.at(size_t(input)).current;
+}
+
+std::optional<double> AnalogBench::thermometer(int input) const
+{
+    std::lock_guard lock(mutex_);
+    if (input < 0 || input >= inputCount())
+        return std::nullopt;
+    const Input &in = inputs_.at(size_t(input));
+    if (!in.calibrator)
+        return std::nullopt;
+    return thermometerTemperature(in.calibrator->resistance());
 }
 
 double AnalogBench::source(int input) const
@@ -243,6 +283,32 @@ void AnalogBench::install(ObjectStore &store)
             v.push_back(floatAt(w.data, at));
         simulated_ = v;
     };
+
+    // The temperatures among the instantaneous values come from the thermometer inputs: while a
+    // calibrator drives an input, the device shows the temperature of what it simulates.
+    if (SimObject *instant = store.find(kVariables, kInstantValues); instant && instant->read) {
+        std::vector<std::pair<qsizetype, int>> follow;   // value position, input
+        const std::vector<view::VarRow> &rows = view::viewTables(profile_).instant;
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].channel != view::NoChannel)
+                if (const int input = thermometerInputOf(profile_, rows[r].channel); input >= 0 && input < inputCount())
+                    follow.push_back({4 + 4 * qsizetype(r), input});
+        const ReadHandler own = instant->read;
+        instant->read = [this, own, follow](const ReadArgs &args) {
+            QByteArray out = own(args);
+            if (args.stream)
+                return out;
+            for (const auto &[at, input] : follow) {
+                const std::optional<double> t = thermometer(input);
+                if (!t || at + 4 > out.size())
+                    continue;
+                QByteArray one;
+                appendFloat(one, float(*t));
+                out.replace(at, 4, one);
+            }
+            return out;
+        };
+    }
 
     SimObject &off = store.define(kVariables, kSimulationOff);
     off = SimObject{};

@@ -37,6 +37,10 @@ public:
     void setSource(int input, double value);
     // The calibrator drives this input from now on (null: the source value again).
     void wire(int input, std::shared_ptr<VirtualCalibrator> calibrator);
+    // The temperature the device computes at a thermometer input a calibrator drives (Pt100,
+    // with the small error of a calibrated converter; NaN for an open circuit); nullopt when no
+    // calibrator is wired to it, and the device shows its own process temperature instead.
+    std::optional<double> thermometer(int input) const;
 
     std::optional<std::vector<float>> simulated() const;
     QList<QByteArray> simulationWrites() const;

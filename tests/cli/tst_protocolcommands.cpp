@@ -1,12 +1,15 @@
 #include "support/ElvorctlRun.h"
 #include "support/ProtocolFixtures.h"
 
+#include "base/Folders.h"
 #include "base/IniFile.h"
 #include "protocol/DatFile.h"
 #include "sim/VirtualCalibrator.h"
 #include "transport/Transport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +46,10 @@ private Q_SLOTS:
     void usageErrors();
     void measureSetsTheCalibratorAndStoresOnlyWithYes();
     void measureWithASilentCalibratorStoresNothing();
+    void exportCsvWritesTheFirstTable_data();
+    void exportCsvWritesTheFirstTable();
+    void measuredTemperaturesFollowTheCalibrators_data();
+    void measuredTemperaturesFollowTheCalibrators();
 };
 
 void TestProtocolCommands::showListsVerdicts_data()
@@ -184,6 +191,119 @@ void TestProtocolCommands::measureWithASilentCalibratorStoresNothing()
     QCOMPARE(r.status, 1);
     QVERIFY(!r.err.isEmpty());
     QCOMPARE(bytesOf(dat), before);
+}
+
+void TestProtocolCommands::exportCsvWritesTheFirstTable_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("out");       // @DIR: the test folder; empty: the default name
+    QTest::addColumn<bool>("minmax");
+    QTest::addColumn<int>("status");
+    QTest::newRow("steam to a chosen file") << "para" << "@DIR/p1.csv" << false << 0;
+    QTest::newRow("steam, MinMax") << "para" << "@DIR/p1.csv" << true << 0;
+    QTest::newRow("default name in the documents folder") << "kaskada" << "" << false << 0;
+    QTest::newRow("water protocol has no p1_1") << "voda" << "@DIR/p1.csv" << false << 1;
+    QTest::newRow("folder that does not exist") << "para" << "@DIR/chybi/p1.csv" << false << 1;
+}
+
+void TestProtocolCommands::exportCsvWritesTheFirstTable()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, out);
+    QFETCH(bool, minmax);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    setFolderRoots(dir.filePath(QStringLiteral("app")), dir.path());
+    const QString pat = copyPair(dir, base.toLatin1().constData());
+    out.replace(QStringLiteral("@DIR"), dir.path());
+    const QString target = out.isEmpty() ? DocumentsFolder() + QStringLiteral("SGP1.csv") : out;
+    // What was there before stays unless the export succeeds.
+    if (QFileInfo(target).absoluteDir().exists()) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+    }
+    QStringList args{QStringLiteral("protocol"), QStringLiteral("export-csv"), pat};
+    if (!out.isEmpty())
+        args << QStringLiteral("--out") << out;
+    if (minmax)
+        args << QStringLiteral("--minmax");
+    const ElvorctlRun r = runElvorctlOnSim(args);
+    setFolderRoots(QString(), QString());
+    QCOMPARE(r.status, status);
+    if (status != 0) {
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFile::exists(target) || bytesOf(target) == QByteArray("old\r\n"));
+        return;
+    }
+    QVERIFY(r.out.contains(QStringLiteral("file=") + target));
+    const QStringList lines = QString::fromUtf8(bytesOf(target)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QVERIFY(r.out.contains(QStringLiteral("rows=%1").arg(lines.size())));
+    QVERIFY(lines.size() > 8);
+    for (const QString &l : lines)
+        QVERIFY2(l.count(QLatin1Char(';')) == lines.first().count(QLatin1Char(';')), qPrintable(l));
+    // The same grid as table p1_1 in the CSV print of the whole protocol, in the same mode.
+    QStringList print{QStringLiteral("protocol"), QStringLiteral("print"), pat, QStringLiteral("--format"), QStringLiteral("csv"),
+                      QStringLiteral("--separator"), QStringLiteral(";")};
+    if (minmax)
+        print << QStringLiteral("--minmax");
+    const ElvorctlRun whole = runElvorctlOnSim(print);
+    QCOMPARE(whole.status, 0);
+    const qsizetype first = whole.out.indexOf(lines.first());
+    QVERIFY(first >= 0);
+    QCOMPARE(whole.out.mid(first, lines.size()), lines);
+}
+
+void TestProtocolCommands::measuredTemperaturesFollowTheCalibrators_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QStringList>("args");     // table, point, calibrator ports, profile
+    QTest::addColumn<QStringList>("verdicts"); // "key=verdict" of the temperature rows
+    QTest::newRow("steam point 3 on calibrator 1")
+        << "para" << QStringList{"--table", "p1", "--point", "3", "--calibrator-port", "SIMCAL1"} << QStringList{"t3=ok"};
+    QTest::newRow("steam point 1, second pressure table, ELVOR 20")
+        << "para" << QStringList{"--profile", "elvor20", "--table", "p2", "--point", "2", "--calibrator-port", "SIMCAL1"}
+        << QStringList{"t22=ok"};
+    QTest::newRow("water point 2 on both calibrators")
+        << "voda"
+        << QStringList{"--table", "water", "--point", "2", "--calibrator-port", "SIMCAL1", "--calibrator2-port", "SIMCAL2"}
+        << QStringList{"tp2=ok", "tv2=ok"};
+    // A calibrator that is not connected leaves its thermometer at whatever it simulated.
+    QTest::newRow("no calibrator connected") << "para" << QStringList{"--table", "p1", "--point", "3"} << QStringList{"t3=fail"};
+    QTest::newRow("water without the second calibrator")
+        << "voda" << QStringList{"--table", "water", "--point", "2", "--calibrator-port", "SIMCAL1"}
+        << QStringList{"tp2=ok", "tv2=fail"};
+    // The calibrators crossed: each thermometer gets the other's temperature.
+    QTest::newRow("calibrators crossed")
+        << "voda"
+        << QStringList{"--table", "water", "--point", "3", "--calibrator-port", "SIMCAL2", "--calibrator2-port", "SIMCAL1"}
+        << QStringList{"tp3=fail", "tv3=fail"};
+}
+
+void TestProtocolCommands::measuredTemperaturesFollowTheCalibrators()
+{
+    QFETCH(QString, base);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, verdicts);
+    QTemporaryDir dir;
+    const QString pat = copyPair(dir, base.toLatin1().constData());
+    QStringList all;
+    const qsizetype profileAt = args.indexOf(QStringLiteral("--profile"));
+    if (profileAt >= 0) {
+        all << args.mid(profileAt, 2);
+        args.remove(profileAt, 2);
+    }
+    all << QStringLiteral("protocol") << QStringLiteral("measure") << pat << args;
+    const ElvorctlRun r = runElvorctlOnSim(all);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    for (const QString &v : verdicts) {
+        const QString key = v.section(QLatin1Char('='), 0, 0);
+        const QStringList row = linesStarting(r.out, QStringLiteral("row\t") + key + QLatin1Char('\t')).value(0).split(QLatin1Char('\t'));
+        QVERIFY2(row.size() > 8, qPrintable(r.out.join(QLatin1Char('\n'))));
+        QVERIFY2(row.last() == v.section(QLatin1Char('='), 1), qPrintable(row.join(QLatin1Char(' '))));
+        // A device reads close to the calibrator, never exactly its value.
+        QVERIFY(row.at(3).toDouble() != row.at(4).toDouble());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProtocolCommands)

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void captionNamesCircuitAndPoint();
     void waterRowsFollowThePlansTemperatures_data();
     void waterRowsFollowThePlansTemperatures();
+    void sumsPointSetsTheCalibrators_data();
+    void sumsPointSetsTheCalibrators();
     void calibratorValues_data();
     void calibratorValues();
     void checkFormulaColours_data();
@@ -192,6 +194,37 @@ void TestProtocolMeasurement::waterRowsFollowThePlansTemperatures()
     for (const MeasurementRow &r : m.rows())
         got << r.desc.prefix;
     QCOMPARE(got.join(QLatin1Char(' ')), prefixes);
+}
+
+void TestProtocolMeasurement::sumsPointSetsTheCalibrators_data()
+{
+    QTest::addColumn<QByteArray>("zad");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("secondOn");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("steam: medium and condensate") << QByteArray("t301=200.4\r\ntk301=95.6\r\n") << false << true << "1:200.4 2:95.6";
+    QTest::newRow("water: supply and return") << QByteArray("tp301=90\r\ntv301=60\r\n") << false << true << "1:90 2:60";
+    QTest::newRow("medium wins over supply") << QByteArray("t301=150\r\ntp301=90\r\ntv301=60\r\n") << false << true << "1:150 2:60";
+    QTest::newRow("whole degrees") << QByteArray("t301=200.4\r\ntk301=95.6\r\n") << true << true << "1:200 2:96";
+    QTest::newRow("calibrator 2 not enabled") << QByteArray("tp301=90\r\ntv301=60\r\n") << false << false << "1:90";
+    QTest::newRow("below -299 is not sent") << QByteArray("t301=-300\r\ntp301=-300\r\ntk301=-299.5\r\ntv301=-400\r\n") << false << true << "";
+    QTest::newRow("another series' values") << QByteArray("t302=150\r\n") << false << true << "";
+}
+
+void TestProtocolMeasurement::sumsPointSetsTheCalibrators()
+{
+    QFETCH(QByteArray, zad);
+    QFETCH(bool, whole);
+    QFETCH(bool, secondOn);
+    QFETCH(QString, sent);
+    const DatFile dat = DatFile::fromBytes("[Zad1]\r\n" + zad + "[Zad2]\r\nt301=10\r\n");
+    RecordingSink sink;
+    sink.on[1] = secondOn;
+    applySumsCalibrators(dat, 1, 301, whole, sink);
+    QStringList got;
+    for (const auto &[c, v] : sink.sent)
+        got << QStringLiteral("%1:%2").arg(c).arg(v);
+    QCOMPARE(got.join(QLatin1Char(' ')), sent);
 }
 
 void TestProtocolMeasurement::calibratorValues_data()

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void pseudoTerminalWithoutCrLfFailsWithinTheTimeout();
     void wiredInputsFollowTheCalibrator_data();
     void wiredInputsFollowTheCalibrator();
+    void temperaturesFollowTheCalibrator_data();
+    void temperaturesFollowTheCalibrator();
 };
 
 void TestVirtualCalibrator::answersCommandsSplitAcrossWrites()
@@ -126,6 +128,50 @@ void TestVirtualCalibrator::wiredInputsFollowTheCalibrator()
     QCOMPARE(link.setValue(600), 0);   // 313.708 ohm
     const float at600 = readF32(s.commands.readBlock(25, 0x01000000), 4 + 4 * input);
     QVERIFY2(std::abs(at0 - 100) < 1 && std::abs(at600 - 313.7) < 2, qPrintable(QStringLiteral("%1 %2").arg(at0).arg(at600)));
+}
+
+void TestVirtualCalibrator::temperaturesFollowTheCalibrator_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("calibrator");
+    QTest::addColumn<int>("function");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("shown");   // NaN: no temperature
+    // Instantaneous value 2 is the supply temperature (input 1), 3 the return (input 2).
+    QTest::newRow("ELVOR 29 supply 250 °C") << int(Profile::Elvor29) << 1 << 1 << 250.0 << 250.0;
+    QTest::newRow("ELVOR 29 return 40 °C") << int(Profile::Elvor29) << 2 << 1 << 40.0 << 40.0;
+    QTest::newRow("ELVOR 20 supply 90 °C") << int(Profile::Elvor20) << 1 << 1 << 90.0 << 90.0;
+    QTest::newRow("ELVOR 20 return -10 °C") << int(Profile::Elvor20) << 2 << 1 << -10.0 << -10.0;
+    // The device is set up for Pt100: a Pt500 at 20 °C looks like a hot Pt100.
+    QTest::newRow("Pt500 read as Pt100") << int(Profile::Elvor29) << 1 << 3 << 20.0 << 1422.2;
+    QTest::newRow("resistance 138.506 ohm") << int(Profile::Elvor29) << 2 << 0 << 138.506 << 100.0;
+    QTest::newRow("open circuit") << int(Profile::Elvor29) << 2 << 8 << 0.0 << qQNaN();
+}
+
+void TestVirtualCalibrator::temperaturesFollowTheCalibrator()
+{
+    QFETCH(int, profile);
+    QFETCH(int, calibrator);
+    QFETCH(int, function);
+    QFETCH(double, value);
+    QFETCH(double, shown);
+    SimLink s{Profile(profile)};
+    s.bus->addDevice(0, Profile(profile));
+    s.open();
+    const qsizetype at = 4 + 4 * (calibrator == 1 ? 2 : 3);
+    const float own = readF32(s.commands.readBlock(25, 0x41000000), at);
+    auto calibrators = attachVirtualCalibrators(*s.bus);
+    auto &c = calibrator == 1 ? calibrators.first : calibrators.second;
+    c->setFunction(function);
+    c->setValue(value);
+    const float t = readF32(s.commands.readBlock(25, 0x41000000), at);
+    if (qIsNaN(shown)) {
+        QVERIFY2(qIsNaN(t), qPrintable(QString::number(t)));
+        return;
+    }
+    // Close to the simulated temperature, as a calibrated device reads it, but never exact.
+    QVERIFY2(std::abs(t - shown) < 0.1 && t != float(shown), qPrintable(QStringLiteral("%1 for %2").arg(t).arg(shown)));
+    QVERIFY(std::abs(own - shown) > 0.5);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualCalibrator)

@@ -16,6 +16,7 @@ public:
     QStringList questions;         // texts of ask() calls
     QList<Answer> answers;         // consumed by ask()
     QStringList fileNames;         // consumed by openFileName()/saveFileName()
+    QStringList savePaths;         // the path each saveFileName() dialog started from
     QList<QUrl> documents;         // what openDocument() was asked to open (nothing is opened)
     bool documentsOpen = true;     // openDocument()'s answer
 
@@ -31,8 +32,9 @@ public:
     {
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QString saveFileName(const QString &, const QString &, const QString &) override
+    QString saveFileName(const QString &, const QString &path, const QString &) override
     {
+        savePaths.append(path);
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     bool openDocument(const QUrl &url) override

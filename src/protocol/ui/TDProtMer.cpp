@@ -4,6 +4,8 @@
 #include "base/Locale.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
+#include "device/ItemSelection.h"
+#include "device/ui/TFSelector2.h"
 #include "link/CalibratorLink.h"
 #include "protocol/ProtocolHeader.h"
 #include "ui/DialogTexts.h"
@@ -98,6 +100,11 @@ TDProtMer::TDProtMer(ProtocolDocument &document, Settings &settings, DeviceComma
     connect(read, &QPushButton::clicked, this, &TDProtMer::readPoint);
     connect(save, &QPushButton::clicked, this, &TDProtMer::insertIntoProtocol);
     connect(outputsSave, &QPushButton::clicked, this, &TDProtMer::saveOutputs);
+    // Columns 2 and 3 of a result row choose its device variable.
+    connect(rows_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column >= 2)
+            chooseVariable(row);
+    });
     connect(outputs_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (filling_ || item->column() != 5)
             return;
@@ -123,7 +130,9 @@ TDProtMer::~TDProtMer() = default;
 bool TDProtMer::load()
 {
     try {
-        names_ = source_.names();
+        // The selector is made once, over the catalogue the device listed.
+        if (!selection_)
+            selection_ = std::make_unique<ItemSelection>(source_.catalogue());
         logic_.prepare(1, 1);
         logic_.read(source_);
     } catch (const ElvorError &e) {
@@ -273,29 +282,29 @@ void TDProtMer::fillRows()
             measured = fixedItem(rows_->item(r, 2) ? rows_->item(r, 2)->text() : QString());
         }
         rows_->setItem(r, 2, measured);
-        auto *combo = qobject_cast<QComboBox *>(rows_->cellWidget(r, 3));
-        if (!combo) {
-            combo = new QComboBox;
-            combo->setObjectName(QStringLiteral("CBProm%1").arg(r));
-            rows_->setCellWidget(r, 3, combo);
-        }
-        combo->blockSignals(true);
-        combo->clear();
-        combo->addItem(kUi.text("Nic"));
-        combo->addItems(names_);
-        if (row.assigned() && !names_.contains(row.variable))
-            combo->addItem(row.variable);
-        combo->setCurrentIndex(row.assigned() ? combo->findText(row.variable) : 0);
-        combo->blockSignals(false);
-        combo->disconnect(this);
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, r, combo](int i) {
-            if (automatic())
-                return;
-            logic_.setVariable(r, i <= 0 ? QString() : combo->itemText(i));
-            Q_EMIT protocolChanged();
-        });
+        rows_->setItem(r, 3, fixedItem(row.assigned() || row.unknownVariable() ? row.variable : kUi.text("Nic")));
     }
     filling_ = false;
+}
+
+bool TDProtMer::chooseVariable(int row)
+{
+    if (automatic() || !selection_ || row < 0 || row >= logic_.rows().size())
+        return false;
+    const MeasurementRow &current = logic_.rows().at(row);
+    selection_->rebuild();
+    selection_->preset(current.assigned() ? QStringList{current.variable} : QStringList{});
+    selection_->setMaximum(1);
+    TFSelector2 dialog(*selection_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QString chosen = selection_->selectedNames().value(0);
+    if (chosen == (current.assigned() ? current.variable : QString()))
+        return false;
+    logic_.setVariable(row, chosen);
+    Q_EMIT protocolChanged();
+    fillRows();
+    return true;
 }
 
 void TDProtMer::fillOutputs()

@@ -13,6 +13,7 @@ class QTimer;
 
 namespace elvor {
 
+class ItemSelection;
 struct Settings;
 class DeviceCommands;
 
@@ -41,6 +42,9 @@ public:
     // One tick of the automatic reading (the timer calls it once a second).
     void tick();
     void setAutomatic(bool on);
+    // Lets the user choose the device variable of a result row in "Výběr položek" (not while
+    // reading automatically); false when nothing changed.
+    bool chooseVariable(int row);
     bool automatic() const;
     int countdown() const { return countdown_; }
 
@@ -63,7 +67,7 @@ private:
     Settings &settings_;
     ProtocolMeasurement logic_;
     DeviceMeasurementSource source_;
-    QStringList names_;
+    std::unique_ptr<ItemSelection> selection_;
     QTableWidget *rows_;
     QTableWidget *inputs_;
     QTableWidget *outputs_;

@@ -8,9 +8,12 @@
 #include "base/Locale.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
+#include "link/CalibratorLink.h"
+#include "protocol/ProtocolDevice.h"
 #include "protocol/ProtocolHeader.h"
 #include "protocol/ProtocolHistory.h"
 #include "protocol/ProtocolSettings.h"
+#include "protocol/ProtocolPrint.h"
 #include "protocol/ProtocolTexts.h"
 #include "protocol/ui/TDProtMer.h"
 #include "ui/DialogTexts.h"
@@ -78,6 +81,9 @@ const TextRegistration kTexts{
     {"DProtokol", "HMin", "min"},
     {"DProtokol", "HMax", "max"},
     {"DProtokol", "Error", "Error"},
+    {"DProtokol", "Button1", "Button1"},
+    {"DProtokol", "Button1Titul", "Uložit tabulku p1_1"},
+    {"DProtokol", "Button1Filtr", "Data (*.csv);;Všechny (*.*)"},
     {"DProtokol", "Az", " až "},
     {"DProtokol", "I420", "4÷20 mA"},
     {"DProtokol", "I020", "0÷20 mA"},
@@ -353,6 +359,9 @@ void TDProtokol::build()
         dialog.exec();
     });
     top->addWidget(print);
+    auto *csv = kUi.named<QPushButton>("Button1", this);
+    connect(csv, &QPushButton::clicked, this, &TDProtokol::exportFirstTable);
+    top->addWidget(csv);
     top->addWidget(unsavedPanel_);
     top->addStretch();
     top->addWidget(close);
@@ -727,7 +736,18 @@ void TDProtokol::measuredClicked(QTableWidgetItem *item)
     TDSumy *sums = TDSumy::instance();
     if (item && sums && sums->isVisible() && pointOfKey(item->data(KeyRole).toString()) > SumsBase) {
         connect(sums, &TDSumy::protocolWritten, this, &TDProtokol::reload, Qt::UniqueConnection);
-        sums->setProtocolPoint(document_.datPath(), item->data(CircuitRole).toInt(), pointOfKey(item->data(KeyRole).toString()));
+        const int circuit = item->data(CircuitRole).toInt();
+        const int point = pointOfKey(item->data(KeyRole).toString());
+        sums->setProtocolPoint(document_.datPath(), circuit, point);
+        // The calibrators produce the temperatures of the series, as for a measured point.
+        CalibratorLink *first = settings_.Meatest1.Enabled ? &CalibratorLink::instance(1) : nullptr;
+        CalibratorLink *second = settings_.Meatest2.Enabled ? &CalibratorLink::instance(2) : nullptr;
+        LinkCalibratorSink sink(first, second);
+        try {
+            applySumsCalibrators(document_.dat, circuit, point, settings_.MPol.CeleTeploty, sink);
+        } catch (const ElvorError &e) {
+            showError(e);
+        }
         return;
     }
     if (!item || item->data(KeyRole).toString().isEmpty() || !measurement_ || !measurement_->isVisible())
@@ -776,6 +796,19 @@ void TDProtokol::deleteOutputResults()
         return;
     clearOutputResults(document_.dat);
     save();
+}
+
+void TDProtokol::exportFirstTable()
+{
+    try {
+        const QStringList lines = firstTableCsv(document_, mode(), settings_.MPol.PlusDesetineMistaNaProtokol);
+        const QString path = prompter().saveFileName(kUi.text("Button1Titul"), firstTableCsvName(), kUi.text("Button1Filtr"));
+        if (path.isEmpty())
+            return;
+        savePrintFile(path, lines);
+    } catch (const ElvorError &e) {
+        showError(e);
+    }
 }
 
 void TDProtokol::loadConclusion()

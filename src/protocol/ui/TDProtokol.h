@@ -50,6 +50,9 @@ public:
     void deleteOutputResults();
     // "Načíst závěr...": one conclusion row per line of a text file.
     void loadConclusion();
+    // "Button1": the grid of table p1_1 as a CSV file (";"), by default "SGP1.csv" in the data
+    // folder.
+    void exportFirstTable();
     void clearConclusion();
     // The grid of a table tab by its object name ("TSTlak1_1", "TSPrutok1", ...).
     QTableWidget *tableGrid(const QString &tabObjectName) const;

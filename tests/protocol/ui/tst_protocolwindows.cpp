@@ -4,8 +4,13 @@
 #include "protocol/ProtocolHistory.h"
 #include "link/CalibratorLink.h"
 #include "protocol/DatFile.h"
+#include "protocol/ProtocolDevice.h"
+#include "protocol/ProtocolDocument.h"
+#include "protocol/ProtocolPrint.h"
+#include "device/ui/TFSelector2.h"
 #include "protocol/ui/TDProtMer.h"
 #include "protocol/ui/TDProtokol.h"
+#include "protocol/ui/TDSumy.h"
 #include "sim/VirtualCalibrator.h"
 #include "sim/VirtualDevice.h"
 #include "support/SimLink.h"
@@ -22,6 +27,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 using namespace elvor;
 
@@ -62,6 +69,12 @@ private Q_SLOTS:
             delete TDProtokol::current();
         endWindowTest();
     }
+    void sumsPointSetsTheCalibrators_data();
+    void sumsPointSetsTheCalibrators();
+    void button1ExportsTheFirstTable_data();
+    void button1ExportsTheFirstTable();
+    void variableChosenInTheSelector_data();
+    void variableChosenInTheSelector();
     void tabsPerMedium_data();
     void tabsPerMedium();
     void missingFileOpensNothing();
@@ -291,6 +304,147 @@ void TestProtocolWindows::measurementWindowReadsInsertsAndSavesOutputs()
 
     CalibratorLink::instance(1).close();
     unregisterTransport(QStringLiteral("WINCAL1"));
+}
+
+void TestProtocolWindows::sumsPointSetsTheCalibrators_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("sent");   // the last command calibrator 1 got; empty: none
+    QTest::newRow("steam series: medium temperature") << "para" << true << "A200";
+    QTest::newRow("water series: supply temperature") << "voda" << true << "A90";
+    QTest::newRow("calibrator not enabled") << "para" << false << "";
+}
+
+void TestProtocolWindows::sumsPointSetsTheCalibrators()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, enabled);
+    QFETCH(QString, sent);
+    QTemporaryDir dir;
+    SimLink sim;
+    sim.bus->addDevice(std::make_shared<sim::VirtualDevice>(0, sim::Profile::Elvor29, QDateTime(QDate(2025, 3, 10), QTime(12, 7))));
+    sim.open();
+    auto calibrator = std::make_shared<sim::VirtualCalibrator>(1);
+    registerTransport(QStringLiteral("SUMCAL1"), [calibrator] { return std::make_unique<sim::CalibratorTransport>(calibrator); });
+    CalibratorLink::instance(1).open(QStringLiteral("SUMCAL1"), CalibratorLink::DefaultSpeedIndex);
+    settings_.Meatest1.Enabled = enabled;
+    settings_.VypSumy.PathSum = dir.path();
+    settings_.VypSumy.StartSec = false;
+    const QString dat = copyPair(dir, base.toLatin1().constData());
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    clickButton(w, "Mensum1");
+    QVERIFY(TDSumy::instance() && TDSumy::instance()->isVisible());
+    QTableWidget *grid = w->tableGrid(QStringLiteral("TSSumy1"));
+    QTableWidgetItem *cell = cellOfKey(grid, QStringLiteral("M301"));
+    QVERIFY(cell);
+    Q_EMIT grid->itemClicked(cell);
+    QCOMPARE(calibrator->commands().isEmpty() ? QString() : QString::fromLatin1(calibrator->commands().last()), sent);
+    prompts_.answers = {Prompter::Answer::Yes};
+    delete TDSumy::instance();
+    CalibratorLink::instance(1).close();
+    unregisterTransport(QStringLiteral("SUMCAL1"));
+}
+
+void TestProtocolWindows::button1ExportsTheFirstTable_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("chosen");   // the dialog's answer; empty: cancelled
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("saved") << "para" << "tabulka.csv" << true << true;
+    QTest::newRow("cancelled") << "para" << "" << false << true;
+    QTest::newRow("water protocol has no p1_1") << "voda" << "tabulka.csv" << false << false;
+}
+
+void TestProtocolWindows::button1ExportsTheFirstTable()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, chosen);
+    QFETCH(bool, written);
+    QFETCH(bool, dialog);
+    QTemporaryDir dir;
+    setFolderRoots(dir.filePath(QStringLiteral("app")), dir.filePath(QStringLiteral("docs")));
+    SimLink sim;
+    const QString dat = copyPair(dir, base.toLatin1().constData());
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    prompts_.messages.clear();
+    const QString target = chosen.isEmpty() ? QString() : dir.filePath(chosen);
+    prompts_.fileNames << target;
+    clickButton(w, "Button1");
+    setFolderRoots(QString(), QString());
+    QCOMPARE(prompts_.savePaths.size(), dialog ? 1 : 0);
+    if (dialog)
+        QCOMPARE(prompts_.savePaths.first(), dir.filePath(QStringLiteral("docs")) + QStringLiteral("/ELVOR/SGP1.csv"));
+    QCOMPARE(prompts_.messages.size(), dialog ? 0 : 1);
+    QCOMPARE(!target.isEmpty() && QFile::exists(target), written);
+    if (!written)
+        return;
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const ProtocolDocument doc = ProtocolDocument::open(QFileInfo(dat).path() + QLatin1Char('/') + base + QStringLiteral(".pat"));
+    QCOMPARE(text, firstTableCsv(doc, CheckMode::Normal, settings_.MPol.PlusDesetineMistaNaProtokol).join(QStringLiteral("\r\n"))
+                       + QStringLiteral("\r\n"));
+}
+
+void TestProtocolWindows::variableChosenInTheSelector_data()
+{
+    QTest::addColumn<QString>("choose");     // the name ticked; empty: none ticked
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("expected");   // the variable of the temperature row afterwards
+    QTest::newRow("another variable") << QStringLiteral("T2 [°C]") << true << false << QStringLiteral("T2 [°C]");
+    QTest::newRow("none") << QString() << true << false << QString();
+    QTest::newRow("cancelled") << QStringLiteral("T2 [°C]") << false << false << QStringLiteral("T1 [°C]");
+    QTest::newRow("not while reading automatically") << QStringLiteral("T2 [°C]") << true << true << QStringLiteral("T1 [°C]");
+}
+
+void TestProtocolWindows::variableChosenInTheSelector()
+{
+    QFETCH(QString, choose);
+    QFETCH(bool, accept);
+    QFETCH(bool, automatic);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    SimLink sim;
+    sim.bus->addDevice(std::make_shared<sim::VirtualDevice>(0, sim::Profile::Elvor29, QDateTime(QDate(2025, 3, 10), QTime(12, 7))));
+    sim.open();
+    const QString dat = copyPair(dir, "para");
+    TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
+    QVERIFY(w);
+    QVERIFY(w->openMeasurement());
+    TDProtMer *m = w->measurementWindow();
+    // Row 1 of point 1 is the temperature t1, assigned T1 in the file.
+    QCOMPARE(m->logic().rows().at(1).key(), QStringLiteral("t1"));
+    QCOMPARE(m->logic().rows().at(1).variable, QStringLiteral("T1 [°C]"));
+    DeviceMeasurementSource lookup(sim.commands);
+    const int entry = choose.isEmpty() ? -1 : lookup.catalogue().indexOfName(choose).value_or(-2);
+    QVERIFY(entry != -2);
+    m->setAutomatic(automatic);
+    bool shown = false;
+    if (!automatic)
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TFSelector2 *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Výběr položek"));
+            clickButton(dialog, "BZrusVse");
+            if (entry >= 0)
+                dialog->toggleEntry(entry);
+            accept ? dialog->accept() : dialog->reject();
+        });
+    // A click into the variable column opens the selector.
+    Q_EMIT child<QTableWidget>(m, "SG")->cellClicked(1, 3);
+    m->setAutomatic(false);
+    QCOMPARE(shown, !automatic);
+    QCOMPARE(m->logic().rows().at(1).variable == QLatin1String("???") ? QString() : m->logic().rows().at(1).variable, expected);
+    QCOMPARE(child<QTableWidget>(m, "SG")->item(1, 3)->text(), expected.isEmpty() ? QStringLiteral("nic") : expected);
+    const QString stored = DatFile::open(dat).text(QStringLiteral("Promenne1"), QStringLiteral("Prom1"));
+    QCOMPARE(stored == QLatin1String("???") ? QString() : stored, expected);
 }
 
 QTEST_MAIN(TestProtocolWindows)
