@@ -214,7 +214,7 @@ void TestProtocolCommands::exportCsvWritesTheFirstTable()
     QFETCH(int, status);
     QTemporaryDir dir;
     setFolderRoots(dir.filePath(QStringLiteral("app")), dir.path());
-    const QString pat = copyPair(dir, base.toLatin1().constData());
+    const QString pat = copyProtocolPair(dir, base.toLatin1().constData(), ".pat");
     out.replace(QStringLiteral("@DIR"), dir.path());
     const QString target = out.isEmpty() ? DocumentsFolder() + QStringLiteral("SGP1.csv") : out;
     // What was there before stays unless the export succeeds.
@@ -286,7 +286,7 @@ void TestProtocolCommands::measuredTemperaturesFollowTheCalibrators()
     QFETCH(QStringList, args);
     QFETCH(QStringList, verdicts);
     QTemporaryDir dir;
-    const QString pat = copyPair(dir, base.toLatin1().constData());
+    const QString pat = copyProtocolPair(dir, base.toLatin1().constData(), ".pat");
     QStringList all;
     const qsizetype profileAt = args.indexOf(QStringLiteral("--profile"));
     if (profileAt >= 0) {

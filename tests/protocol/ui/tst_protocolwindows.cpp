@@ -331,7 +331,7 @@ void TestProtocolWindows::sumsPointSetsTheCalibrators()
     settings_.Meatest1.Enabled = enabled;
     settings_.VypSumy.PathSum = dir.path();
     settings_.VypSumy.StartSec = false;
-    const QString dat = copyPair(dir, base.toLatin1().constData());
+    const QString dat = copyProtocolPair(dir, base.toLatin1().constData());
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     clickButton(w, "Mensum1");
@@ -367,7 +367,7 @@ void TestProtocolWindows::button1ExportsTheFirstTable()
     QTemporaryDir dir;
     setFolderRoots(dir.filePath(QStringLiteral("app")), dir.filePath(QStringLiteral("docs")));
     SimLink sim;
-    const QString dat = copyPair(dir, base.toLatin1().constData());
+    const QString dat = copyProtocolPair(dir, base.toLatin1().constData());
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     prompts_.messages.clear();
@@ -412,7 +412,7 @@ void TestProtocolWindows::variableChosenInTheSelector()
     SimLink sim;
     sim.bus->addDevice(std::make_shared<sim::VirtualDevice>(0, sim::Profile::Elvor29, QDateTime(QDate(2025, 3, 10), QTime(12, 7))));
     sim.open();
-    const QString dat = copyPair(dir, "para");
+    const QString dat = copyProtocolPair(dir, "para");
     TDProtokol *w = TDProtokol::openFile(dat, settings_, sim.commands, nullptr);
     QVERIFY(w);
     QVERIFY(w->openMeasurement());
