@@ -99,9 +99,10 @@ void TestShellWindows::progressFollowsALongRead()
     TFProgress &progress = f.shell->progress();
     sim::VirtualDevice *device = f.bus->device(0);
     device->setMaxReplyPayload(100);
-    device->store().setBytes(XDiagnostic, 0x03000000, QByteArray(1000, 'x'));
+    // A diagnostic subcode the device holds nothing else at.
+    device->store().setBytes(XDiagnostic, 0x07000000, QByteArray(1000, 'x'));
     // The device's continuation values are the offsets of the next byte: 100 .. 900.
-    const QByteArray read = f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000);
+    const QByteArray read = f.commands.readStreamProgress(XDiagnostic, 0x07000000, 1000);
     QCOMPARE(read.size(), 1000);
     QCOMPARE(progress.percent(), 80);   // (900 - 100) / 1000
     QVERIFY(!progress.isVisible());     // hidden at the end of the transfer
@@ -109,7 +110,7 @@ void TestShellWindows::progressFollowsALongRead()
     // A failing transfer hides the window too.
     device->setMaxReplyPayload(100);
     f.bus->setFaults(sim::FaultPlan::parse(QStringLiteral("silence#3-100")));
-    QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
+    QVERIFY_THROWS_EXCEPTION(LinkError, f.commands.readStreamProgress(XDiagnostic, 0x07000000, 1000));
     QVERIFY(!progress.isVisible());
 }
 
@@ -120,16 +121,16 @@ void TestShellWindows::progressCancelEndsTheTransfer()
     TFProgress &progress = f.shell->progress();
     sim::VirtualDevice *device = f.bus->device(0);
     device->setMaxReplyPayload(100);
-    device->store().setBytes(XDiagnostic, 0x03000000, QByteArray(1000, 'x'));
+    device->store().setBytes(XDiagnostic, 0x07000000, QByteArray(1000, 'x'));
     // The press arrives while the transfer holds the event loop, as a user's would.
     QTimer::singleShot(0, &progress, [&progress] {
         progress.findChild<QPushButton *>(QStringLiteral("BZrusit"))->click();
     });
-    QVERIFY_THROWS_EXCEPTION(TransferCancelled, f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000));
+    QVERIFY_THROWS_EXCEPTION(TransferCancelled, f.commands.readStreamProgress(XDiagnostic, 0x07000000, 1000));
     QVERIFY(!progress.isVisible());
     QVERIFY(progress.percent() < 80);
     // The link is free again and the next transfer runs to its end.
-    QCOMPARE(f.commands.readStreamProgress(XDiagnostic, 0x03000000, 1000).size(), 1000);
+    QCOMPARE(f.commands.readStreamProgress(XDiagnostic, 0x07000000, 1000).size(), 1000);
 }
 
 void TestShellWindows::monitorLogsWhileVisible()
