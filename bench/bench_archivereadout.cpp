@@ -6,6 +6,7 @@
 // BM_Readout10k_Cpu: no wire time, no latency: CPU time per record (`cpu_us_per_record`) of the
 //   whole read — the frames, the device's side, decoding into the temporary table, ordering by
 //   KEY and appending to the block table — so an upper bound of decoding and storing.
+#include "BenchMain.h"
 #include "archive/ArchiveReadout.h"
 #include "base/Prompter.h"
 #include "link/DeviceCommands.h"
@@ -134,9 +135,5 @@ BENCHMARK(BM_Readout10k_Cpu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -8,6 +8,7 @@
 // BM_CollectionCycle50_Replayed: the device's answers of a first cycle are replayed byte for byte
 //   from memory, so the time is the program's own: frames, link checks, decoding, the value
 //   cache and appending the row (aim: below 1000 us).
+#include "BenchMain.h"
 #include "base/Folders.h"
 #include "collect/CollectionConfig.h"
 #include "collect/DataCollection.h"
@@ -169,9 +170,5 @@ BENCHMARK(BM_CollectionCycle50_Replayed)->Unit(benchmark::kMicrosecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

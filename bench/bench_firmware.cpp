@@ -4,6 +4,7 @@
 // BM_Upload256k: a 256 kB image in 3840-byte blocks; the counter ratio = elapsed time /
 //   (wire time of every byte that crossed the line + 20 ms per reply). 1 means the program adds
 //   nothing to what the line and the device take.
+#include "BenchMain.h"
 #include "firmware/FirmwareUpload.h"
 #include "link/DeviceCommands.h"
 #include "sim/FaultPlan.h"
@@ -76,9 +77,5 @@ BENCHMARK(BM_Upload256k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The viewer's graph on a 1,000,000-row collection table: reading eight series in one pass,
 // drawing them, and redrawing after the navigation buttons. Runs on the offscreen platform.
+#include "BenchMain.h"
 #include "archive/GraphPlan.h"
 #include "archive/SampleTable.h"
 #include "archive/TableMaintenance.h"
@@ -120,11 +121,5 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // BM_ReadBlock255: CPU time of one ReadBlock request/reply of 255 bytes, no wire time.
 // BM_ReadRequest200k_WireTime: a 200 kB ReadRequest with wire-time emulation at 115200 Bd;
 //   the counter wire_ratio = elapsed time / the wire time of every byte that crossed the line.
+#include "BenchMain.h"
 #include "link/DeviceCommands.h"
 #include "sim/SimBus.h"
 #include "sim/SimTransport.h"
@@ -80,9 +81,5 @@ BENCHMARK(BM_ReadRequest200k_WireTime)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The table engine on a 1,000,000-row collection table: CSV export, crash-safe appending and
 // opening the viewer's model. bench/run-table-bench compares the export with a peer.
+#include "BenchMain.h"
 #include "archive/SampleTable.h"
 #include "archive/TableExport.h"
 #include "archive/TableModel.h"
@@ -118,11 +119,5 @@ BENCHMARK(BM_OpenModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }
