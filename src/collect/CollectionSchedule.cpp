@@ -32,4 +32,16 @@ QString CollectionSchedule::countdownText(int seconds)
     return QString::asprintf(" %2d:%02d:%02d ", t / 3600, t % 3600 / 60, t % 60);
 }
 
+bool GraphRefreshGate::due(const QDateTime &now)
+{
+    if (last_.isValid() && now >= last_ && last_.msecsTo(now) < IntervalMs)
+        return false;
+    if (last_.isValid() && now < last_) {
+        last_ = now;
+        return false;
+    }
+    last_ = now;
+    return true;
+}
+
 } // namespace elvor

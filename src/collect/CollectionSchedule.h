@@ -34,4 +34,19 @@ private:
     QDateTime next_;
 };
 
+// The viewer's chart of the collected table is redrawn after a cycle at most once in 2 seconds:
+// drawing a long table can take longer than a short period leaves between the cycles.
+class GraphRefreshGate {
+public:
+    static constexpr qint64 IntervalMs = 2000;
+    // Counting starts anew (the settings were loaded, the collection switched on).
+    void reset(const QDateTime &now) { last_ = now; }
+    // True, and now remembered, when the interval has passed since the last redraw (or none
+    // was counted yet); a clock set back starts the count anew.
+    bool due(const QDateTime &now);
+
+private:
+    QDateTime last_;
+};
+
 } // namespace elvor

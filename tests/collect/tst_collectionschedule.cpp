@@ -18,6 +18,7 @@ private Q_SLOTS:
     void clockSetBackIsCaughtByTheCountdown();
     void countdownText_data();
     void countdownText();
+    void graphRefreshAtMostEveryTwoSeconds();
 };
 
 namespace {
@@ -137,6 +138,28 @@ void TestCollectionSchedule::countdownText()
     QFETCH(int, seconds);
     QFETCH(QString, text);
     QCOMPARE(CollectionSchedule::countdownText(seconds), text);
+}
+
+void TestCollectionSchedule::graphRefreshAtMostEveryTwoSeconds()
+{
+    // Cycles every second (and one slow one) after the settings were loaded at noon; the chart
+    // is redrawn at 12:00:02, 12:00:04, 12:00:07 after the slow cycle, 12:00:09; a clock set back
+    // starts the count anew instead of blocking the redraw for the hours it went back.
+    GraphRefreshGate gate;
+    gate.reset(kNoon);
+    QStringList redrawn;
+    for (int second : {1, 2, 3, 4, 5, 7, 8, 9}) {
+        if (gate.due(kNoon.addSecs(second)))
+            redrawn << hms(kNoon.addSecs(second));
+    }
+    QCOMPARE(redrawn, times({"12:00:02", "12:00:04", "12:00:07", "12:00:09"}));
+    const QDateTime earlier = kNoon.addSecs(-3600);
+    QVERIFY(!gate.due(earlier));
+    QVERIFY(!gate.due(earlier.addSecs(1)));
+    QVERIFY(gate.due(earlier.addSecs(2)));
+    // Nothing counted yet: the first cycle redraws.
+    GraphRefreshGate fresh;
+    QVERIFY(fresh.due(kNoon));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionSchedule)

@@ -591,16 +591,16 @@ void TDDatabaze::deleteCurrentRow()
     graphDirty_ = true;
 }
 
-void TDDatabaze::collectionCycleDone()
+void TDDatabaze::collectionCycleDone(bool redrawGraph)
 {
     if (!model_->isOpen() || !refreshData_->isChecked())
         return;
-    guarded([this] {
+    guarded([this, redrawGraph] {
         model_->refresh();
         goToRow(model_->rowCount() - 1);
         if (refreshGraph_->isChecked()) {
             graphDirty_ = true;
-            if (tabs_->currentWidget() == graphPage_)
+            if (redrawGraph && tabs_->currentWidget() == graphPage_)
                 drawGraph();
         }
     });

@@ -49,8 +49,9 @@ public:
     QString tablePath() const { return path_; }
 
     // After each collection cycle: with "Obnovovat data" the table is read again and the grid
-    // goes to its last row; with "Obnovovat graf" too, the graph is drawn again.
-    void collectionCycleDone();
+    // goes to its last row; with "Obnovovat graf" too, the graph is drawn again when
+    // redrawGraph says it is time (otherwise it is drawn on a later cycle or when shown).
+    void collectionCycleDone(bool redrawGraph = true);
 
     // Reads the table and draws the graph from the graph settings.
     void drawGraph();

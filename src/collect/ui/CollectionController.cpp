@@ -35,7 +35,7 @@ void CollectionController::runCollectionCycle()
     try {
         if (TDDatabaze *viewer = TDDatabaze::lastOpened()) {
             if (QFileInfo(viewer->tablePath()) == QFileInfo(collection_.tablePath()))
-                viewer->collectionCycleDone();
+                viewer->collectionCycleDone(graphGate_.due(collection_.now()));
         }
     } catch (const std::exception &) {
     }
@@ -43,8 +43,10 @@ void CollectionController::runCollectionCycle()
 
 void CollectionController::setCollecting(bool on)
 {
-    if (on)
+    if (on) {
         collection_.start(settings_.SberDat.Soubor);
+        graphGate_.reset(collection_.now());
+    }
     else
         collection_.stop();
 }
@@ -62,6 +64,7 @@ void CollectionController::openSettings(QWidget *parent)
     if (chosen.isEmpty())
         return;
     settings_.SberDat.Soubor = withConfigExtension(chosen);
+    graphGate_.reset(collection_.now());
     try {
         collection_.load(settings_.SberDat.Soubor);
     } catch (const ElvorError &e) {

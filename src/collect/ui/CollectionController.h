@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DataCollectionHook.h"
+#include "collect/CollectionSchedule.h"
 #include "collect/DataCollection.h"
 
 #include <QString>
@@ -33,6 +34,7 @@ public:
 private:
     Settings &settings_;
     DataCollection collection_;
+    GraphRefreshGate graphGate_;
 };
 
 } // namespace elvor
