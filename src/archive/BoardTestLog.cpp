@@ -3,11 +3,13 @@
 #include "archive/dbf/DbfTable.h"
 #include "base/IniFile.h"
 #include "base/Locale.h"
+#include "device/SumsReader.h"
 #include "device/TextObjectReader.h"
 #include "link/DeviceCommands.h"
 #include "model/BinaryFloat.h"
 #include "model/Bytes.h"
 #include "model/Catalogue.h"
+#include "model/Sums.h"
 #include "model/PkTime.h"
 
 #include <QFileInfo>
@@ -22,8 +24,6 @@ constexpr quint32 SystemValues = 0x01000000u;
 constexpr quint32 InstantNames = 0x40000000u;
 constexpr quint32 InstantValues = 0x41000000u;
 constexpr quint32 SumNames = 0x00000000u;
-constexpr quint32 ExtendedSums = 0x03000000u;
-constexpr int ExtendedSize = 10;
 
 QList<double> floatsOf(const QByteArray &object, PkTime *time)
 {
@@ -36,12 +36,14 @@ QList<double> floatsOf(const QByteArray &object, PkTime *time)
     return out;
 }
 
-QList<double> extendedOf(const QByteArray &object)
+// The sums with their time stamps in the extended format, or the next format the device has
+// (an older device answers 16/17 for a format it lacks).
+QList<double> sumsOf(DeviceCommands &commands, quint8 code)
 {
-    QList<double> out;
-    for (qsizetype at = 4; at + ExtendedSize <= object.size(); at += ExtendedSize)
-        out << extendedToDouble(object, at);
-    return out;
+    int format = 3;
+    return sumValuesAsDoubles(withSumFormatFallback(format, [&](int f) {
+        return decodeSumValues(commands.readRequest(code, sumValuesSubcode(f)), f);
+    }));
 }
 
 // Fills the float fields named prefix + (first .. first + n - 1) from the values, as far as
@@ -98,10 +100,10 @@ BoardTestSample BoardTestReader::read(bool withUserSums)
     PkTime time = 0;
     s.system = floatsOf(commands_.readBlock(XVariables, SystemValues), &time);
     s.time = PkTimeToText(time);
-    s.sums = extendedOf(commands_.readRequest(XSum, ExtendedSums));
+    s.sums = sumsOf(commands_, XSum);
     s.instant = floatsOf(commands_.readBlock(XVariables, InstantValues), nullptr);
     if (withUserSums)
-        s.userSums = extendedOf(commands_.readRequest(XUsrSum, ExtendedSums));
+        s.userSums = sumsOf(commands_, XUsrSum);
     return s;
 }
 

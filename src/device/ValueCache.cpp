@@ -31,14 +31,6 @@ SumReading readFloatSums(DeviceCommands &commands, quint8 code, int &format)
         format, [&](int f) { return decodeSumValues(commands.readBlock(code, sumValuesSubcode(f)), f); }, 1);
 }
 
-QList<double> toDoubles(const SumReading &r)
-{
-    QList<double> out;
-    for (const BinaryFloat &v : r.values)
-        out << std::bit_cast<double>(v.doubleBits());
-    return out;
-}
-
 double floatAt(const QList<quint32> &bits, int item)
 {
     if (item < 0 || item >= bits.size())
@@ -85,7 +77,7 @@ void ValueCache::readSums()
     const QByteArray status = commands_.readBlock(ErrorsCommand, StatusWordSubcode);
     if (status.size() < 4)
         throw InputError(QStringLiteral("Stavové slovo má %1 B, čekáno 4 B").arg(status.size()));
-    sums_ = toDoubles(r);
+    sums_ = sumValuesAsDoubles(r);
     sumsFormat_ = format;
     deviceTime_ = time;
     workTime_ = readU32(times, 0);
@@ -99,7 +91,7 @@ void ValueCache::readUserSums()
     if (bits_ & UserSumsBit)
         return;
     int format = 3;
-    userSums_ = toDoubles(readFloatSums(commands_, UserSumsCommand, format));
+    userSums_ = sumValuesAsDoubles(readFloatSums(commands_, UserSumsCommand, format));
     userSumsFormat_ = format;
     bits_ |= UserSumsBit;
 }

@@ -9,6 +9,7 @@
 #include "model/ViewNumbers.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace elvor {
 
@@ -67,6 +68,21 @@ int sumValueWidth(int format)
     default:
         return 4;
     }
+}
+
+double sumValueAsDouble(const BinaryFloat &value, int format)
+{
+    const double d = std::bit_cast<double>(value.doubleBits());
+    return format % 4 == 0 ? d / 100.0 : d;
+}
+
+QList<double> sumValuesAsDoubles(const SumReading &reading)
+{
+    QList<double> out;
+    out.reserve(reading.values.size());
+    for (const BinaryFloat &v : reading.values)
+        out << sumValueAsDouble(v, reading.format);
+    return out;
 }
 
 SumReading decodeSumValues(const QByteArray &payload, int format)

@@ -44,6 +44,9 @@ struct SumReading {
 // A value object of the given format: the pkTime, then as many whole values as follow it. An
 // object without its 4-byte time stamp throws the record-too-short InputError.
 SumReading decodeSumValues(const QByteArray &payload, int format);
+// A value of a reading as a number: the nearest double; formats 0 and 4 carry whole hundredths.
+double sumValueAsDouble(const BinaryFloat &value, int format);
+QList<double> sumValuesAsDoubles(const SumReading &reading);
 
 
 // The format-codes object: one byte per sum, shown as "w" + the byte + ".x".

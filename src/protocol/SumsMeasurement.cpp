@@ -33,13 +33,6 @@ QString text(const char *key)
 
 constexpr int kHistory = 20;
 
-// Formats 0 and 4 carry the sum in hundredths.
-double toDouble(const BinaryFloat &f, int format)
-{
-    const double d = std::bit_cast<double>(f.roundTo(DoubleFormat).doubleBits());
-    return format % 4 == 0 ? d / 100.0 : d;
-}
-
 qint64 secondsBetween(PkTime a, PkTime b)
 {
     const QDateTime da = PkTimeToDateTime(a), db = PkTimeToDateTime(b);
@@ -111,7 +104,7 @@ void SumsMeasurement::readSums()
         SumRowState &r = rows_[i];
         if (i >= reading.values.size())
             continue;
-        r.value = toDouble(reading.values[i], reading.format);
+        r.value = sumValueAsDouble(reading.values[i], reading.format);
         r.history.prepend(r.value);
         if (r.history.size() > kHistory)
             r.history.removeLast();

@@ -1,4 +1,6 @@
 #include "archive/BoardTestLog.h"
+#include "device/SumsReader.h"
+#include "model/Sums.h"
 #include "archive/dbf/DbfTable.h"
 #include "base/IniFile.h"
 #include "support/SimLink.h"
@@ -59,6 +61,20 @@ private Q_SLOTS:
         // An existing table is kept, rows and all.
         BoardTestTables again(path, names);
         QCOMPARE(rows(path), 2);
+    }
+
+    // An older device has no extended sums (it answers 17 for that format): the sums come in
+    // the best format it has, the same values its sums view shows, instead of ending the test.
+    void sumsOfADeviceWithoutExtendedFormat()
+    {
+        SimLink s(sim::Profile::Elvor20);
+        s.bus->addDevice(0, sim::Profile::Elvor20);
+        s.open();
+        BoardTestReader reader(s.commands);
+        const BoardTestSample sample = reader.read(false);
+        const QList<double> expected = sumValuesAsDoubles(readSumValues(s.commands, XSum, 2));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(sample.sums, expected);
     }
 
     void oneTableFields()
